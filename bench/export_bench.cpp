@@ -5,7 +5,7 @@
 
 #include "core/document.h"
 #include "layout/printjob.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "layout/layoutpass.h"
 #include "layout/picturecache.h"
 #include "layout/printjob.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 
 #include <benchmark/benchmark.h>

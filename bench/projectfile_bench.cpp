@@ -5,7 +5,7 @@
 
 #include "core/document.h"
 #include "core/projectfile.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

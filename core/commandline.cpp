@@ -1,8 +1,19 @@
 #include "core/commandline.h"
 
+#include "core/document.h"
+#include "core/formjson.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "layout/exportcommands.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
 #include <cstdio>
 
 namespace {
+
+void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", qPrintable(text)); }
 
 struct Mode {
     const char *flag;
@@ -34,4 +45,67 @@ int RunCommandLineMode(const QStringList &args)
     if (!mode)
         return 2;
     return mode->run(args.mid(2));
+}
+
+int CmdToJson(const QStringList &args)
+{
+    if (args.size() != 1) {
+        PrintError(QStringLiteral("usage: formidex --to-json FILE.fdx"));
+        return 2;
+    }
+    TFormDocument doc;
+    TLayoutSettings settings;
+    QString error;
+    if (!OpenFileWithName(args[0], doc, settings, &error)) {
+        PrintError(error);
+        return 1;
+    }
+    const QByteArray json = QJsonDocument(FormToJson(doc, settings)).toJson(QJsonDocument::Indented);
+    if (std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout) != static_cast<size_t>(json.size()) ||
+        std::fflush(stdout) != 0) {
+        PrintError(QStringLiteral("standard output: the JSON could not be written"));
+        return 1;
+    }
+    return 0;
+}
+
+int CmdFromJson(const QStringList &args)
+{
+    if (args.size() != 2) {
+        PrintError(QStringLiteral("usage: formidex --from-json FORM.json OUT.fdx"));
+        return 2;
+    }
+    const QString &jsonPath = args[0];
+    QFile file(jsonPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        PrintError(jsonPath + QStringLiteral(": ") + file.errorString());
+        return 1;
+    }
+    QJsonParseError parse;
+    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parse);
+    file.close();
+    if (parse.error != QJsonParseError::NoError) {
+        PrintError(QStringLiteral("%1: invalid JSON at character %2: %3")
+                       .arg(jsonPath)
+                       .arg(parse.offset)
+                       .arg(parse.errorString()));
+        return 1;
+    }
+    if (!json.isObject()) {
+        PrintError(jsonPath + QStringLiteral(": the top level must be an object"));
+        return 1;
+    }
+    TFormDocument doc;
+    TLayoutSettings settings;
+    QString error;
+    if (!FormFromJson(json.object(), doc, settings, &error)) {
+        PrintError(jsonPath + QStringLiteral(": ") + error);
+        return 1;
+    }
+    doc.afilename = args[1];
+    if (!SaveTheFile(doc, settings, &error)) {
+        PrintError(error);
+        return 1;
+    }
+    return 0;
 }

@@ -9,9 +9,6 @@ bool IsCommandLineMode(const QStringList &args);
 // reason. Returns the exit code.
 int RunCommandLineMode(const QStringList &args);
 
-// The modes, each given the arguments after its own flag.
+// The JSON modes, each given the arguments after its own flag.
 int CmdToJson(const QStringList &args);    // FILE.fdx
 int CmdFromJson(const QStringList &args);  // FORM.json OUT.fdx
-int CmdExportPdf(const QStringList &args); // OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N]
-int CmdExportPng(const QStringList &args); // PREFIX FILE.fdx [--page N] [--zoom Z] [--dpi N]
-int CmdLayoutJson(const QStringList &args); // FILE.fdx [--zoom Z] [--dpi N] [--paper ...] [--printer-dpi N]

@@ -1,10 +1,9 @@
 #include "core/formjson.h"
 
 #include "core/codepage.h"
-#include "core/commandline.h"
 #include "core/document.h"
 #include "core/projectfile.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,7 +12,6 @@
 #include <QSet>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -487,10 +485,6 @@ void CategoryFromJson(const QJsonValue &v, const QString &path, TFormDocument &d
     o.CheckAllKnown();
 }
 
-// ---- command line ----
-
-void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", qPrintable(text)); }
-
 } // namespace
 
 QJsonObject FormToJson(const TFormDocument &doc, const TLayoutSettings &settings)
@@ -534,67 +528,4 @@ bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &
         return false;
     }
     return true;
-}
-
-int CmdToJson(const QStringList &args)
-{
-    if (args.size() != 1) {
-        PrintError(QStringLiteral("usage: formidex --to-json FILE.fdx"));
-        return 2;
-    }
-    TFormDocument doc;
-    TLayoutSettings settings;
-    QString error;
-    if (!OpenFileWithName(args[0], doc, settings, &error)) {
-        PrintError(error);
-        return 1;
-    }
-    const QByteArray json = QJsonDocument(FormToJson(doc, settings)).toJson(QJsonDocument::Indented);
-    if (std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout) != static_cast<size_t>(json.size()) ||
-        std::fflush(stdout) != 0) {
-        PrintError(QStringLiteral("standard output: the JSON could not be written"));
-        return 1;
-    }
-    return 0;
-}
-
-int CmdFromJson(const QStringList &args)
-{
-    if (args.size() != 2) {
-        PrintError(QStringLiteral("usage: formidex --from-json FORM.json OUT.fdx"));
-        return 2;
-    }
-    const QString &jsonPath = args[0];
-    QFile file(jsonPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        PrintError(jsonPath + QStringLiteral(": ") + file.errorString());
-        return 1;
-    }
-    QJsonParseError parse;
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parse);
-    file.close();
-    if (parse.error != QJsonParseError::NoError) {
-        PrintError(QStringLiteral("%1: invalid JSON at character %2: %3")
-                       .arg(jsonPath)
-                       .arg(parse.offset)
-                       .arg(parse.errorString()));
-        return 1;
-    }
-    if (!json.isObject()) {
-        PrintError(jsonPath + QStringLiteral(": the top level must be an object"));
-        return 1;
-    }
-    TFormDocument doc;
-    TLayoutSettings settings;
-    QString error;
-    if (!FormFromJson(json.object(), doc, settings, &error)) {
-        PrintError(jsonPath + QStringLiteral(": ") + error);
-        return 1;
-    }
-    doc.afilename = args[1];
-    if (!SaveTheFile(doc, settings, &error)) {
-        PrintError(error);
-        return 1;
-    }
-    return 0;
 }

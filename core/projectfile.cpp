@@ -4,7 +4,7 @@
 #include "core/document.h"
 #include "core/dynaarray.h"
 #include "core/safefile.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QBuffer>
 #include <QFile>

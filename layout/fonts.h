@@ -2,7 +2,7 @@
 // Fonts of the pages: the Windows faces the settings name, mapped onto the
 // fonts this system ships, and the scaling of a font setting by the zoom.
 
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QFont>
 

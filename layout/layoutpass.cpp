@@ -3,7 +3,7 @@
 #include "core/document.h"
 #include "layout/fonts.h"
 #include "layout/picturecache.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QRect>
 

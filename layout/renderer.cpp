@@ -3,9 +3,9 @@
 #include "core/document.h"
 #include "layout/fonts.h"
 #include "layout/picturecache.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 #include "pictures/drawdib.h"
-#include "pictures/picproc.h"
+#include "layout/pagepictures.h"
 
 #include <QPainter>
 #include <QRegularExpression>

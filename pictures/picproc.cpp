@@ -1,7 +1,5 @@
 #include "pictures/picproc.h"
 
-#include "layout/settings.h"
-
 #include <QFile>
 
 #include <algorithm>
@@ -110,37 +108,4 @@ void LightenTexture(dib &d, double hellEd, double satEd)
         p[1] = table[p[1]];
         p[2] = table[p[2]];
     });
-}
-
-void LoadBackground(const TLayoutSettings &settings, dib &di2)
-{
-    FreeDib(di2);
-    di2 = OpenPicture(settings.FilenameEdit2);
-    if (!HasPicture(di2) || (!settings.GrayScaleCheck && !settings.LightenCheck))
-        return;
-    MakeTrueColor(di2);
-    // Without memory for the 24-bit copy the picture keeps its depth and
-    // stays unprocessed: the two steps work on 3-byte pixels only.
-    if (HasPicture(di2) && settings.GrayScaleCheck)
-        MakeGrayscale(di2);
-    if (HasPicture(di2) && settings.LightenCheck)
-        LightenTexture(di2, settings.HellEd, settings.SatEd);
-}
-
-void LoadLogo(const TLayoutSettings &settings, dib &di3)
-{
-    FreeDib(di3);
-    di3 = OpenPicture(settings.FilenameEdit1);
-}
-
-TPagePictures::~TPagePictures()
-{
-    FreeDib(di2);
-    FreeDib(di3);
-}
-
-void TPagePictures::Load(const TLayoutSettings &settings)
-{
-    LoadBackground(settings, di2);
-    LoadLogo(settings, di3);
 }

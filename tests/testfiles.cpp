@@ -1,4 +1,4 @@
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #include <QFile>
 

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // item by item as the format lists it, independently of the writer.
 
 #include "core/document.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QByteArray>
 #include <QString>

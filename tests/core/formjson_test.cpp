@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #include <gtest/gtest.h>
 

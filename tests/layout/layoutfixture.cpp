@@ -1,7 +1,7 @@
-#include "layoutfixture.h"
+#include "tests/layout/layoutfixture.h"
 
 #include "layout/fonts.h"
-#include "pictures/picproc.h"
+#include "layout/pagepictures.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "layout/layoutpass.h"
 #include "layout/printjob.h"
 #include "layout/renderer.h"
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <QColor>
 #include <QImage>

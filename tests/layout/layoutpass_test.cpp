@@ -1,7 +1,7 @@
 // The layout pass: unit conversions, page geometry, rows of fields, page
 // breaks, headings and category pictures.
 
-#include "layoutfixture.h"
+#include "tests/layout/layoutfixture.h"
 
 #include "layout/fonts.h"
 #include "layout/picturecache.h"

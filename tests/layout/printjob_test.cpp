@@ -1,9 +1,9 @@
 // The print loop and the command-line exports: paper sizes, PDF pages,
 // PNG pages equal to the preview, the layout JSON and the errors.
 
-#include "layoutfixture.h"
+#include "tests/layout/layoutfixture.h"
 
-#include "core/commandline.h"
+#include "layout/exportcommands.h"
 #include "core/projectfile.h"
 
 #include <QFile>

@@ -3,10 +3,10 @@
 // fields, pictures, and pages drawn from one layout against pages drawn
 // after their own full pass.
 
-#include "layoutfixture.h"
+#include "tests/layout/layoutfixture.h"
 
 #include "layout/fonts.h"
-#include "pictures/picproc.h"
+#include "layout/pagepictures.h"
 
 #include <QPainter>
 

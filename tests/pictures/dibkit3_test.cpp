@@ -1,6 +1,6 @@
 #include "pictures/dibkit3.h"
 
-#include "picfixtures.h"
+#include "tests/pictures/picfixtures.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "pictures/drawdib.h"
 
-#include "picfixtures.h"
+#include "tests/pictures/picfixtures.h"
 #include "pictures/picproc.h"
 
 #include <QFile>

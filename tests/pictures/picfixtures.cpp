@@ -1,4 +1,4 @@
-#include "picfixtures.h"
+#include "tests/pictures/picfixtures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -6,6 +6,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -230,4 +232,42 @@ dib Make24(int width, int height, uint32_t (*color)(int x, int y))
         for (int x = 0; x < width; ++x)
             setpixel(d, x, y, color(x, y));
     return d;
+}
+
+uint32_t Rgb(int r, int g, int b)
+{
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+int Red(uint32_t c)
+{
+    return int(c >> 16 & 0xFF);
+}
+
+int Green(uint32_t c)
+{
+    return int(c >> 8 & 0xFF);
+}
+
+int Blue(uint32_t c)
+{
+    return int(c & 0xFF);
+}
+
+int GrayOf(uint32_t c)
+{
+    return (30 * Red(c) + 59 * Green(c) + 11 * Blue(c)) / 100;
+}
+
+int LightenOf(int c, int h, int s)
+{
+    int c1 = int(std::trunc(double((c - 128) * (s + 100)) / 100.0)) + 128;
+    c1 = c1 < 0 ? 0 : (c1 > 255 ? 255 : c1);
+    return int(std::trunc(255.0 - (255.0 - c1) * h / 100.0));
+}
+
+bool SamePixels(const dib &a, const dib &b)
+{
+    return DibWidth(a) == DibWidth(b) && DibHeight(a) == DibHeight(b) && DibBits(a) == DibBits(b) &&
+           a.bytew == b.bytew && std::memcmp(a.poi, b.poi, size_t(a.bytew) * DibHeight(a)) == 0;
 }

@@ -36,3 +36,14 @@ uint32_t StoredColor(const dib &d, int x, int y);
 // A 24-bit picture of width × height with pixel (x, y) of stored row y
 // set to colour(x, y).
 dib Make24(int width, int height, uint32_t (*color)(int x, int y));
+
+// Colours as 0x00RRGGBB and their parts.
+uint32_t Rgb(int r, int g, int b);
+int Red(uint32_t c);
+int Green(uint32_t c);
+int Blue(uint32_t c);
+// The processing steps written out once more, as plainly as they read.
+int GrayOf(uint32_t c);
+int LightenOf(int c, int h, int s);
+// Same size, depth, stride and pixel bytes.
+bool SamePixels(const dib &a, const dib &b);

@@ -1,4 +1,4 @@
-#include "layout/settings.h"
+#include "core/settings.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,10 @@
+#pragma once
+// The export modes of the command line, each given the arguments after its
+// own flag. Errors go to standard error with the file name and the reason;
+// the result is the exit code.
+
+#include <QStringList>
+
+int CmdExportPdf(const QStringList &args);  // OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N]
+int CmdExportPng(const QStringList &args);  // PREFIX FILE.fdx [--page N] [--zoom Z] [--dpi N]
+int CmdLayoutJson(const QStringList &args); // FILE.fdx [--zoom Z] [--dpi N] [--paper ...] [--printer-dpi N]

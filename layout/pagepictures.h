@@ -1,0 +1,27 @@
+#pragma once
+// The background and logo of the pages: loaded from the files the settings
+// name and processed as the settings say.
+
+#include "pictures/picproc.h"
+
+struct TLayoutSettings;
+
+// FilenameEdit2Change without the preview: frees di2, loads the background
+// from settings.FilenameEdit2 and processes it as the settings say, always
+// starting again from the file.
+void LoadBackground(const TLayoutSettings &settings, dib &di2);
+// FilenameEdit1Change without the preview: frees di3 and loads the logo.
+void LoadLogo(const TLayoutSettings &settings, dib &di3);
+
+// The pictures a drawing uses: the processed background and the logo.
+// Owns both; frees them when destroyed.
+struct TPagePictures {
+    dib di2 = NoDib();
+    dib di3 = NoDib();
+    TPagePictures() = default;
+    ~TPagePictures();
+    TPagePictures(const TPagePictures &) = delete;
+    TPagePictures &operator=(const TPagePictures &) = delete;
+    // Loads both from the settings.
+    void Load(const TLayoutSettings &settings);
+};
