@@ -35,8 +35,7 @@ void BM_ExportPdf(benchmark::State &state)
     TFormDocument doc;
     TLayoutSettings settings;
     QPageLayout paper;
-    QString error;
-    PaperLayout(QStringLiteral("A4"), &paper, &error);
+    PaperLayout(QStringLiteral("A4"), &paper);
     BuildForm(doc, wantedPages * 3);
     QTemporaryDir dir;
     int pages = 0;

@@ -6,6 +6,7 @@
 #include "core/document.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
+#include "language/errortext.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -66,9 +67,9 @@ void BM_OpenFromBuffer(benchmark::State &state)
         buffer.open(QIODevice::ReadOnly);
         TFormDocument doc;
         TLayoutSettings settings;
-        QString error;
+        TError error;
         if (!ReadProject(buffer, doc, settings, &error))
-            state.SkipWithError(error.toUtf8().constData());
+            state.SkipWithError(ErrorText(error, nullptr).toUtf8().constData());
         benchmark::DoNotOptimize(doc.KatCount());
         // Releasing the form is part of replacing it on the next open.
     }
@@ -82,9 +83,9 @@ void BM_SaveTheFile(benchmark::State &state)
     doc.afilename = dir.filePath(QStringLiteral("gross.fdx"));
     const TLayoutSettings settings;
     for (auto _ : state) {
-        QString error;
+        TError error;
         if (!SaveTheFile(doc, settings, &error))
-            state.SkipWithError(error.toUtf8().constData());
+            state.SkipWithError(ErrorText(error, nullptr).toUtf8().constData());
     }
 }
 
@@ -94,9 +95,9 @@ void BM_OpenFileWithName(benchmark::State &state)
     TFormDocument doc;
     FillLargeForm(doc);
     doc.afilename = dir.filePath(QStringLiteral("gross.fdx"));
-    QString error;
+    TError error;
     if (!SaveTheFile(doc, TLayoutSettings(), &error)) {
-        state.SkipWithError(error.toUtf8().constData());
+        state.SkipWithError(ErrorText(error, nullptr).toUtf8().constData());
         return;
     }
     const QString path = doc.afilename;
@@ -105,7 +106,7 @@ void BM_OpenFileWithName(benchmark::State &state)
     for (auto _ : state) {
         // Opening empties the open document first, as the window's Open does.
         if (!OpenFileWithName(path, open, settings, &error))
-            state.SkipWithError(error.toUtf8().constData());
+            state.SkipWithError(ErrorText(error, nullptr).toUtf8().constData());
     }
 }
 

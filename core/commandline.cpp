@@ -4,6 +4,7 @@
 #include "core/formjson.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
+#include "language/errortext.h"
 #include "layout/exportcommands.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@
 
 namespace {
 
-void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", qPrintable(text)); }
+void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", text.toUtf8().constData()); }
 
 struct Mode {
     const char *flag;
@@ -37,6 +38,8 @@ const Mode *findMode(const QStringList &args)
 
 } // namespace
 
+void PrintError(const TError &error) { PrintError(ErrorText(error, nullptr)); }
+
 bool IsCommandLineMode(const QStringList &args) { return findMode(args) != nullptr; }
 
 int RunCommandLineMode(const QStringList &args)
@@ -55,7 +58,7 @@ int CmdToJson(const QStringList &args)
     }
     TFormDocument doc;
     TLayoutSettings settings;
-    QString error;
+    TError error;
     if (!OpenFileWithName(args[0], doc, settings, &error)) {
         PrintError(error);
         return 1;
@@ -97,9 +100,10 @@ int CmdFromJson(const QStringList &args)
     }
     TFormDocument doc;
     TLayoutSettings settings;
-    QString error;
+    TError error;
     if (!FormFromJson(json.object(), doc, settings, &error)) {
-        PrintError(jsonPath + QStringLiteral(": ") + error);
+        error.file = jsonPath;
+        PrintError(error);
         return 1;
     }
     doc.afilename = args[1];

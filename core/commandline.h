@@ -1,6 +1,8 @@
 #pragma once
 // The command-line modes of formidex: the same engine without a display.
 
+#include "core/error.h"
+
 #include <QStringList>
 
 // True when the arguments name one of the modes below.
@@ -12,3 +14,6 @@ int RunCommandLineMode(const QStringList &args);
 // The JSON modes, each given the arguments after its own flag.
 int CmdToJson(const QStringList &args);    // FILE.fdx
 int CmdFromJson(const QStringList &args);  // FORM.json OUT.fdx
+
+// An engine error on standard error, put into words as the window shows it.
+void PrintError(const TError &error);

@@ -1,9 +1,6 @@
 #include "core/dynaarray.h"
 
-#include <QIODevice>
-#include <QtEndian>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -22,14 +19,12 @@ BlockAllocator currentAllocator = defaultAllocator;
 
 [[noreturn]] void reportOutOfMemory(int place, uint64_t bytes)
 {
-    const QString text = QStringLiteral("Error %1 while trying to allocate %2 bytes of RAM. Not enough memory.")
-                             .arg(place)
-                             .arg(bytes);
+    TError error;
+    error.reason = Tx("Error %1 while trying to allocate %2 bytes of RAM. Not enough memory.",
+                      {QString::number(place), QString::number(bytes)});
     if (reporter())
-        reporter()(text);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    throw EOutOfMemory(text);
+        reporter()(error);
+    throw EOutOfMemory(FillText(error.reason.source, error.reason.args));
 }
 
 } // namespace
@@ -263,84 +258,3 @@ void ReplaceWStr(char16_t *&text, const QString &newText)
 }
 
 QString WStr(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
-
-// ---- string primitives ----
-
-qint64 BytesLeft(QIODevice &file)
-{
-    if (file.isSequential())
-        return file.bytesAvailable();
-    return file.size() - file.pos();
-}
-
-void ReadBytes(QIODevice &file, void *data, qint64 n)
-{
-    if (n < 0)
-        throw EInOutError("negative length in file");
-    if (n == 0)
-        return;
-    if (n > BytesLeft(file) || file.read(static_cast<char *>(data), n) != n)
-        throw EInOutError("read beyond end of file");
-}
-
-void WriteBytes(QIODevice &file, const void *data, qint64 n)
-{
-    if (n > 0 && file.write(static_cast<const char *>(data), n) != n)
-        throw EInOutError(("write failed: " + file.errorString()).toStdString());
-}
-
-int32_t ReadInt32(QIODevice &file)
-{
-    uchar bytes[4];
-    ReadBytes(file, bytes, 4);
-    return qFromLittleEndian<qint32>(bytes);
-}
-
-void WriteInt32(QIODevice &file, int32_t value)
-{
-    uchar bytes[4];
-    qToLittleEndian<qint32>(value, bytes);
-    WriteBytes(file, bytes, 4);
-}
-
-QByteArray ReadStringA(QIODevice &file)
-{
-    const int32_t n = ReadInt32(file);
-    if (n < 0)
-        throw EInOutError("negative text length in file");
-    if (n > BytesLeft(file))
-        throw EInOutError("read beyond end of file");
-    QByteArray s(n, Qt::Uninitialized);
-    ReadBytes(file, s.data(), n);
-    return s;
-}
-
-void WriteStringA(QIODevice &file, const QByteArray &s)
-{
-    WriteInt32(file, static_cast<int32_t>(s.size()));
-    WriteBytes(file, s.constData(), s.size());
-}
-
-QString ReadStringW(QIODevice &file)
-{
-    const int32_t n = ReadInt32(file);
-    if (n < 0)
-        throw EInOutError("negative text length in file");
-    if (static_cast<qint64>(n) * 2 > BytesLeft(file))
-        throw EInOutError("read beyond end of file");
-    QByteArray raw(static_cast<qsizetype>(n) * 2, Qt::Uninitialized);
-    ReadBytes(file, raw.data(), raw.size());
-    QString s(n, Qt::Uninitialized);
-    for (int32_t i = 0; i < n; ++i)
-        s[i] = QChar(qFromLittleEndian<quint16>(raw.constData() + 2 * i));
-    return s;
-}
-
-void WriteStringW(QIODevice &file, const QString &s)
-{
-    WriteInt32(file, static_cast<int32_t>(s.size()));
-    QByteArray raw(s.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i)
-        qToLittleEndian<quint16>(s[i].unicode(), raw.data() + 2 * i);
-    WriteBytes(file, raw.constData(), raw.size());
-}

@@ -1,6 +1,7 @@
 #pragma once
-// The one container of the system and the count-prefixed string primitives
-// of its binary files.
+// The one container of the system and the heap strings of its records.
+
+#include "core/error.h"
 
 #include <QString>
 
@@ -8,15 +9,6 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
-
-class QIODevice;
-
-// The input/output error of the string primitives: a short read, a negative
-// or impossible count, or a failed write.
-class EInOutError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Raised after the out-of-memory report; the array keeps its previous block.
 class EOutOfMemory : public std::bad_alloc {
@@ -29,9 +21,10 @@ private:
     QString text_;
 };
 
-// The engine shows no boxes: the window installs the box that reports an
-// allocation failure. Without a reporter the text goes to standard error.
-using OutOfMemoryReporter = std::function<void(const QString &text)>;
+// The engine shows no boxes and prints nothing: the window installs the box
+// that reports an allocation failure, the command line a line on standard
+// error.
+using OutOfMemoryReporter = std::function<void(const TError &error)>;
 void SetOutOfMemoryReporter(OutOfMemoryReporter reporter);
 
 // Block allocator, replaceable so that tests can make an allocation fail.
@@ -104,18 +97,3 @@ char16_t *NewWStr(const QString &text);
 void FreeWStr(char16_t *&text);
 void ReplaceWStr(char16_t *&text, const QString &newText);
 QString WStr(const char16_t *text);
-
-// The string primitives of the system's own files. The readers check every
-// count against the bytes the device can still supply before allocating.
-QByteArray ReadStringA(QIODevice &file);
-void WriteStringA(QIODevice &file, const QByteArray &s);
-QString ReadStringW(QIODevice &file);
-void WriteStringW(QIODevice &file, const QString &s);
-
-// Little-endian fixed-size values with the same error rules.
-int32_t ReadInt32(QIODevice &file);
-void WriteInt32(QIODevice &file, int32_t value);
-void ReadBytes(QIODevice &file, void *data, qint64 n);
-void WriteBytes(QIODevice &file, const void *data, qint64 n);
-// Bytes the device can still supply; the upper bound for any count read.
-qint64 BytesLeft(QIODevice &file);

@@ -154,16 +154,17 @@ QJsonObject SettingsToJson(const TLayoutSettings &s)
 
 // ---- reading ----
 
+// A member the form cannot take: its JSON path and why.
 class EJsonError : public std::runtime_error {
 public:
-    EJsonError(const QString &path, const QString &reason)
-        : std::runtime_error("json"), text_(path + QStringLiteral(": ") + reason)
+    EJsonError(const QString &path, const char *german, QStringList args = {})
+        : std::runtime_error("json"), reason_{QString::fromUtf8(german), QStringList{path} + args}
     {
     }
-    const QString &text() const { return text_; }
+    const TText &reason() const { return reason_; }
 
 private:
-    QString text_;
+    TText reason_;
 };
 
 QString Member(const QString &path, const QString &name)
@@ -180,7 +181,7 @@ public:
     TJsonObject(const QJsonValue &v, QString path) : path_(std::move(path))
     {
         if (!v.isObject())
-            throw EJsonError(path_, QStringLiteral("expected an object"));
+            throw EJsonError(path_, "%1: Objekt erwartet");
         o_ = v.toObject();
     }
     // The member, or undefined when it is left out.
@@ -194,7 +195,7 @@ public:
     {
         for (auto it = o_.begin(); it != o_.end(); ++it)
             if (!known_.contains(it.key()))
-                throw EJsonError(Member(path_, it.key()), QStringLiteral("unknown member"));
+                throw EJsonError(Member(path_, it.key()), "%1: unbekanntes Element");
     }
 
 private:
@@ -206,7 +207,7 @@ private:
 QString AsString(const QJsonValue &v, const QString &path)
 {
     if (!v.isString())
-        throw EJsonError(path, QStringLiteral("expected a string"));
+        throw EJsonError(path, "%1: Zeichenkette erwartet");
     return v.toString();
 }
 
@@ -215,7 +216,7 @@ QString AsAnsiText(const QJsonValue &v, const QString &path)
 {
     const QString s = AsString(v, path);
     if (FromAnsi(ToAnsi(s)) != s)
-        throw EJsonError(path, QStringLiteral("holds characters that Windows-1252 cannot store"));
+        throw EJsonError(path, "%1: enthält Zeichen, die Windows-1252 nicht speichern kann");
     return s;
 }
 
@@ -224,14 +225,14 @@ QString AsRecordText(const QJsonValue &v, const QString &path)
 {
     const QString s = AsAnsiText(v, path);
     if (s.contains(QChar(0)))
-        throw EJsonError(path, QStringLiteral("holds a zero character"));
+        throw EJsonError(path, "%1: enthält ein Nullzeichen");
     return s;
 }
 
 bool AsBool(const QJsonValue &v, const QString &path)
 {
     if (!v.isBool())
-        throw EJsonError(path, QStringLiteral("expected true or false"));
+        throw EJsonError(path, "%1: true oder false erwartet");
     return v.toBool();
 }
 
@@ -258,14 +259,14 @@ double AsReal(const QJsonValue &v, const QString &path)
                 return d;
         }
     }
-    throw EJsonError(path, QStringLiteral("expected a number"));
+    throw EJsonError(path, "%1: Zahl erwartet");
 }
 
 int64_t AsInteger(const QJsonValue &v, const QString &path, int64_t lo, int64_t hi)
 {
     const double d = v.isDouble() ? v.toDouble() : std::numeric_limits<double>::quiet_NaN();
     if (!(d == std::floor(d)) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
-        throw EJsonError(path, QStringLiteral("expected a whole number from %1 to %2").arg(lo).arg(hi));
+        throw EJsonError(path, "%1: ganze Zahl von %2 bis %3 erwartet", {QString::number(lo), QString::number(hi)});
     return static_cast<int64_t>(d);
 }
 
@@ -294,7 +295,7 @@ TColorRef AsColour(const QJsonValue &v, const QString &path)
                 return value;
         }
     }
-    throw EJsonError(path, QStringLiteral("expected a colour: \"#RRGGBB\", \"0x\" and up to 8 hex digits, or a number"));
+    throw EJsonError(path, "%1: Farbe erwartet: „#RRGGBB“, „0x“ und bis zu 8 Hexadezimalziffern oder eine Zahl");
 }
 
 int32_t AsKind(const QJsonValue &v, const QString &path)
@@ -303,7 +304,7 @@ int32_t AsKind(const QJsonValue &v, const QString &path)
         for (int32_t k = 0; k < 3; ++k)
             if (v.toString() == QLatin1String(kKindNames[k]))
                 return k;
-        throw EJsonError(path, QStringLiteral("expected \"text\", \"check\", \"radio\" or a number"));
+        throw EJsonError(path, "%1: „text“, „check“, „radio“ oder eine Zahl erwartet");
     }
     return AsInt32(v, path);
 }
@@ -311,7 +312,7 @@ int32_t AsKind(const QJsonValue &v, const QString &path)
 QJsonArray AsArray(const QJsonValue &v, const QString &path)
 {
     if (!v.isArray())
-        throw EJsonError(path, QStringLiteral("expected an array"));
+        throw EJsonError(path, "%1: Liste erwartet");
     return v.toArray();
 }
 
@@ -326,7 +327,7 @@ TFontSetting FontFromJson(const QJsonValue &v, const QString &path, TFontSetting
     if (!(m = o.Get("name")).isUndefined()) {
         font.name = AsString(m, o.Path("name"));
         if (font.name.size() > 255)
-            throw EJsonError(o.Path("name"), QStringLiteral("a face name has at most 255 characters"));
+            throw EJsonError(o.Path("name"), "%1: ein Schriftname hat höchstens 255 Zeichen");
     }
     if (!(m = o.Get("pitch")).isUndefined())
         font.pitch = AsByte(m, o.Path("pitch"));
@@ -507,7 +508,7 @@ QJsonObject FormToJson(const TFormDocument &doc, const TLayoutSettings &settings
     return o;
 }
 
-bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &settings, QString *error)
+bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &settings, TError *error)
 {
     doc.NewAll();
     settings = TLayoutSettings();
@@ -524,7 +525,7 @@ bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &
         o.CheckAllKnown();
     } catch (const EJsonError &e) {
         if (error)
-            *error = e.text();
+            *error = FileError(QString(), e.reason());
         return false;
     }
     return true;

@@ -14,6 +14,8 @@
 // hand-written file is enough; unknown members, wrong types and values the
 // file cannot hold are errors naming the JSON path of the member.
 
+#include "core/error.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -24,6 +26,7 @@ QJsonObject FormToJson(const TFormDocument &doc, const TLayoutSettings &settings
 
 // Empties the document and resets the settings to their defaults, then takes
 // what `json` holds; settings pass through their spin edits as if entered.
-// On an error false with *error = "JSON path: reason"; the document and the
-// settings then hold a partial form.
-bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &settings, QString *error);
+// On an error false with *error giving the JSON path and the reason (the
+// caller names the file); the document and the settings then hold a partial
+// form.
+bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &settings, TError *error);

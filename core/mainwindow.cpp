@@ -1,13 +1,14 @@
 #include "core/mainwindow.h"
 
 #include "core/dynaarray.h"
+#include "language/errortext.h"
 
 #include <QMessageBox>
 
 void InstallOutOfMemoryBox()
 {
-    SetOutOfMemoryReporter([](const QString &text) {
-        QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok);
+    SetOutOfMemoryReporter([](const TError &error) {
+        QMessageBox box(QMessageBox::Critical, QString(), ErrorText(error, nullptr), QMessageBox::Ok);
         box.exec();
     });
 }

@@ -1,7 +1,7 @@
 #include "core/optionsfile.h"
 
 #include "core/appfiles.h"
-#include "core/dynaarray.h"
+#include "core/binio.h"
 #include "core/safefile.h"
 
 #include <QDir>
@@ -25,8 +25,7 @@ bool SaveOptions(const TLanguageOptions &options, const QString &folder)
 {
     const int32_t language = options.language;
     return WriteFileSafely(QDir(folder).filePath(kOptionsFileName),
-                           [language](QIODevice &file) { WriteInt32(file, language); })
-        .isEmpty();
+                           [language](QIODevice &file) { WriteInt32(file, language); });
 }
 
 int CheckedLanguageItem(int32_t languagesetto)

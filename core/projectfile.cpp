@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/document.h"
+#include "core/binio.h"
 #include "core/dynaarray.h"
 #include "core/safefile.h"
 #include "core/settings.h"
@@ -9,9 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -28,35 +27,41 @@ constexpr qint64 kMinKatProps = 1;                  // present byte 0
 
 class EReadError : public std::runtime_error {
 public:
-    explicit EReadError(const QString &text) : std::runtime_error("project file"), text_(text) {}
-    const QString &text() const { return text_; }
+    explicit EReadError(TError error) : std::runtime_error("project file"), error_(std::move(error)) {}
+    const TError &error() const { return error_; }
 
 private:
-    QString text_;
+    TError error_;
 };
 
 // Reads the values of the file and knows, for the error message, which item
-// it is reading. The context is kept as plain numbers and names and turned
-// into text only when something breaks, so that reading stays cheap.
+// it is reading. The context is kept as literals and numbers and turned into
+// texts only when something breaks, so that reading stays cheap.
 class TReader {
 public:
     explicit TReader(QIODevice &file) : f(file) {}
 
-    void Part(const char *name)
+    // German names of the places; a %1 in them takes `name`, or the number
+    // of the item and %2 the count.
+    void Part(const char *german)
     {
-        part = name;
+        part = german;
         depth = 0;
     }
-    // A level of the context: "field 2 of 5", or just the name when count is 0.
-    void Enter(const char *name, int32_t index, int32_t count)
+    void Enter(const char *german, int32_t index, int32_t count)
     {
         Q_ASSERT(depth < kMaxDepth);
-        levels[depth++] = {name, index, count};
+        levels[depth++] = {german, index, count, nullptr};
+    }
+    void Enter(const char *german, const char *name)
+    {
+        Q_ASSERT(depth < kMaxDepth);
+        levels[depth++] = {german, 0, 0, name};
     }
     void Leave() { --depth; }
-    void Item(const char *name)
+    void Item(const char *german, const char *name = nullptr)
     {
-        item = name;
+        item = {german, 0, 0, name};
         start = f.pos();
     }
 
@@ -65,14 +70,12 @@ public:
     void Need(qint64 n)
     {
         if (n > BytesLeft(f))
-            Fail(QStringLiteral("the file ends inside %1").arg(Where()));
+            Fail(Tx("Die Datei endet vorzeitig"));
     }
     uint8_t Byte()
     {
         Need(1);
-        uint8_t b;
-        ReadBytes(f, &b, 1);
-        return b;
+        return ReadByte(f);
     }
     bool Bool() { return Byte() != 0; }
     int32_t Int()
@@ -83,19 +86,14 @@ public:
     double Real()
     {
         Need(8);
-        uchar bytes[8];
-        ReadBytes(f, bytes, 8);
-        const quint64 bits = qFromLittleEndian<quint64>(bytes);
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        return d;
+        return ReadDouble(f);
     }
     // int32 byte count, then Windows-1252 text.
     QString Text()
     {
         const int32_t n = Int();
         if (n < 0)
-            Fail(QStringLiteral("negative text length %1 in %2").arg(n).arg(Where()));
+            Fail(Tx("Negative Textlänge %1", {QString::number(n)}));
         Need(n);
         QByteArray bytes(n, Qt::Uninitialized);
         ReadBytes(f, bytes.data(), n);
@@ -105,12 +103,7 @@ public:
     QString Wide(int n)
     {
         Need(2 * static_cast<qint64>(n));
-        QByteArray raw(2 * n, Qt::Uninitialized);
-        ReadBytes(f, raw.data(), raw.size());
-        QString s(n, Qt::Uninitialized);
-        for (int i = 0; i < n; ++i)
-            s[i] = QChar(qFromLittleEndian<quint16>(raw.constData() + 2 * i));
-        return s;
+        return ReadWide(f, n);
     }
     // A count read from the file: negative counts read nothing; a count whose
     // items cannot fit into the rest of the file is refused.
@@ -121,31 +114,38 @@ public:
             return 0;
         const qint64 left = BytesLeft(f);
         if (static_cast<qint64>(n) * minItemBytes > left)
-            Fail(QStringLiteral("%1 is %2, more than the remaining %3 bytes can hold").arg(Where()).arg(n).arg(left));
+            Fail(Tx("Die Anzahl %1 ist größer, als die restlichen %2 Bytes fassen können",
+                    {QString::number(n), QString::number(left)}));
         return n;
     }
 
-    [[noreturn]] void Fail(const QString &what) const
+    [[noreturn]] void Fail(TText reason) const
     {
-        throw EReadError(QStringLiteral("%1 (byte %2)").arg(what).arg(start));
+        TError e;
+        e.reason = std::move(reason);
+        e.where << Tx(part);
+        for (int i = 0; i < depth; ++i)
+            e.where << Place(levels[i]);
+        e.where << Place(item);
+        e.byte = start;
+        throw EReadError(std::move(e));
     }
 
 private:
     struct Level {
-        const char *name;
+        const char *german;
         int32_t index;
         int32_t count;
+        const char *name;
     };
 
-    QString Where() const
+    static TText Place(const Level &l)
     {
-        QString w = QString::fromUtf8(part);
-        for (int i = 0; i < depth; ++i) {
-            w += QStringLiteral(", ") + QString::fromUtf8(levels[i].name);
-            if (levels[i].count > 0)
-                w += QStringLiteral(" %1 of %2").arg(levels[i].index + 1).arg(levels[i].count);
-        }
-        return w + QStringLiteral(": ") + QString::fromUtf8(item);
+        if (l.name)
+            return Tx(l.german, {QString::fromUtf8(l.name)});
+        if (l.count > 0)
+            return Tx(l.german, {QString::number(l.index + 1), QString::number(l.count)});
+        return Tx(l.german);
     }
 
     QIODevice &f;
@@ -153,7 +153,7 @@ private:
     static constexpr int kMaxDepth = 4; // category, field, variant row or picture, cell
     Level levels[kMaxDepth] = {};
     int depth = 0;
-    const char *item = "";
+    Level item = {"", 0, 0, nullptr};
     qint64 start = 0;
 };
 
@@ -162,9 +162,9 @@ void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
     // The two texts come first, so a field is only added once its strings
     // exist; every pointer of a field record is then valid even in a file
     // that breaks off inside it.
-    r.Item("name");
+    r.Item("Name");
     const QString name = r.Text();
-    r.Item("descr");
+    r.Item("Beschreibung");
     const QString descr = r.Text();
 
     ProdRec *p = k->prods->Add();
@@ -173,27 +173,27 @@ void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
     p->varianten = doc.NewVarList();
     p->bilder = doc.NewBildList();
 
-    r.Item("anzpreis");
+    r.Item("Preisspalten");
     p->anzpreis = r.Int();
-    r.Item("width");
+    r.Item("Breite");
     p->width = r.Real();
-    r.Item("height");
+    r.Item("Höhe");
     p->height = r.Real();
-    r.Item("kind");
+    r.Item("Feldart");
     p->kind = r.Int();
 
-    r.Item("variant row count");
+    r.Item("Anzahl der Variantenzeilen");
     const int32_t rows = r.Count(kMinVariantRow);
     for (int32_t v = 0; v < rows; ++v) {
-        r.Enter("variant row", v, rows);
+        r.Enter("Variantenzeile %1 von %2", v, rows);
         VarRec *row = p->varianten->Add();
         row->props = doc.NewPropList();
         TDynaList<PropRec> *props = row->props;
-        r.Item("cell count");
+        r.Item("Anzahl der Zellen");
         const int32_t cells = r.Count(kMinCell);
         for (int32_t c = 0; c < cells; ++c) {
-            r.Enter("cell", c, cells);
-            r.Item("text");
+            r.Enter("Zelle %1 von %2", c, cells);
+            r.Item("Text");
             const QString text = r.Text();
             props->Add()->text = NewWStr(text);
             r.Leave();
@@ -201,13 +201,13 @@ void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
         r.Leave();
     }
 
-    r.Item("picture count");
+    r.Item("Anzahl der Bilder");
     const int32_t pictures = r.Count(kMinPicture);
     for (int32_t b = 0; b < pictures; ++b) {
-        r.Enter("picture", b, pictures);
-        r.Item("width");
+        r.Enter("Bild %1 von %2", b, pictures);
+        r.Item("Breite");
         const double width = r.Real();
-        r.Item("filename");
+        r.Item("Dateiname");
         const QString filename = r.Text();
         BildRec *bild = p->bilder->Add();
         bild->width = width;
@@ -218,17 +218,17 @@ void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
 
 void ReadCategories(TReader &r, TFormDocument &doc)
 {
-    r.Part("the categories");
-    r.Item("category count");
+    r.Part("Kategorien");
+    r.Item("Anzahl der Kategorien");
     const int32_t kats = r.Count(kMinCategory);
     for (int32_t i = 0; i < kats; ++i) {
-        r.Enter("category", i, kats);
-        r.Item("name");
+        r.Enter("Kategorie %1 von %2", i, kats);
+        r.Item("Name");
         KatRec *k = doc.AddKat(r.Text());
-        r.Item("field count");
+        r.Item("Anzahl der Felder");
         const int32_t fields = r.Count(kMinField);
         for (int32_t j = 0; j < fields; ++j) {
-            r.Enter("field", j, fields);
+            r.Enter("Feld %1 von %2", j, fields);
             ReadField(r, doc, k);
             r.Leave();
         }
@@ -240,21 +240,21 @@ TFontSetting ReadFont(TReader &r)
 {
     // One temporary font, copied into the setting only when complete.
     TFontSetting font;
-    r.Item("charset");
+    r.Item("Zeichensatz");
     font.charset = r.Byte();
-    r.Item("color");
+    r.Item("Farbe");
     font.color = static_cast<TColorRef>(r.Int());
-    r.Item("face name length");
+    r.Item("Länge des Schriftnamens");
     const int length = r.Byte();
-    r.Item("face name");
+    r.Item("Schriftname");
     font.name = r.Wide(length);
-    r.Item("pitch");
+    r.Item("Zeichenabstand");
     font.pitch = r.Byte();
-    r.Item("ppi"); // before the size: the size is taken at this resolution
+    r.Item("Auflösung"); // before the size: the size is taken at this resolution
     font.ppi = r.Int();
-    r.Item("size");
+    r.Item("Größe");
     font.size = r.Int();
-    r.Item("style");
+    r.Item("Stil");
     font.style = r.Byte();
     return font;
 }
@@ -262,7 +262,7 @@ TFontSetting ReadFont(TReader &r)
 // Each value goes into its setting as it arrives, as the control would take it.
 void ReadSetting(TReader &r, TLayoutSettings &s, const TSettingInfo &info)
 {
-    r.Item(info.name);
+    r.Item("Einstellung %1", info.name);
     switch (info.type) {
     case TSettingType::Text:
         s.*info.text = r.Text();
@@ -280,7 +280,7 @@ void ReadSetting(TReader &r, TLayoutSettings &s, const TSettingInfo &info)
         s.*info.colour = static_cast<TColorRef>(r.Int());
         break;
     case TSettingType::Font:
-        r.Enter(info.name, 0, 0);
+        r.Enter("Schriftart %1", info.name);
         s.*info.font = ReadFont(r);
         r.Leave();
         break;
@@ -303,22 +303,22 @@ void ReadSection(TReader &r, TLayoutSettings &s, TFileSection section)
 
 void ReadKatProps(TReader &r, TFormDocument &doc)
 {
-    r.Part("the category properties");
-    r.Item("entry count");
+    r.Part("Kategorie-Eigenschaften");
+    r.Item("Anzahl der Einträge");
     const int32_t entries = r.Count(kMinKatProps);
     for (int32_t i = 0; i < entries; ++i) {
-        r.Enter("entry", i, entries);
-        r.Item("present");
+        r.Enter("Eintrag %1 von %2", i, entries);
+        r.Item("vorhanden");
         if (r.Bool()) {
-            r.Item("introtext");
+            r.Item("Einleitungstext");
             const QString introtext = r.Text();
-            r.Item("bildname");
+            r.Item("Bildname");
             const QString bildname = r.Text();
-            r.Item("bildbreite");
+            r.Item("Bildbreite");
             const double bildbreite = r.Real();
-            r.Item("bildpos");
+            r.Item("Bildposition");
             const int32_t bildpos = r.Int();
-            r.Item("textunter");
+            r.Item("Text unter dem Bild");
             const bool textunter = r.Bool();
             // Entries beyond the categories are read and dropped.
             if (i < doc.KatCount()) {
@@ -334,14 +334,14 @@ void ReadKatProps(TReader &r, TFormDocument &doc)
 void ReadAll(TReader &r, TFormDocument &doc, TLayoutSettings &s)
 {
     ReadCategories(r, doc);
-    r.Part("the layout settings");
+    r.Part("Layout-Einstellungen");
     ReadSection(r, s, TFileSection::B);
-    r.Part("the fonts");
+    r.Part("Schriftarten");
     ReadSection(r, s, TFileSection::C);
 
     // The sections later versions appended, each read only while the file
     // goes on; what a shorter file lacks keeps its current value.
-    r.Part("the optional settings");
+    r.Part("weitere Einstellungen");
     for (TFileSection d : {TFileSection::D1, TFileSection::D2, TFileSection::D3, TFileSection::D4, TFileSection::D5,
                            TFileSection::D6, TFileSection::D7}) {
         if (r.AtEnd())
@@ -353,7 +353,7 @@ void ReadAll(TReader &r, TFormDocument &doc, TLayoutSettings &s)
     ReadKatProps(r, doc);
     if (r.AtEnd())
         return;
-    r.Part("the line settings");
+    r.Part("Linien-Einstellungen");
     ReadSection(r, s, TFileSection::D9);
 }
 
@@ -362,37 +362,28 @@ class TWriter {
 public:
     explicit TWriter(QIODevice &file) : f(file) {}
 
-    void Byte(uint8_t b) { buf.append(static_cast<char>(b)); }
+    void Byte(uint8_t b) { PutByte(buf, b); }
     void Bool(bool b) { Byte(b ? 1 : 0); }
     void Int(int32_t v)
     {
-        uchar bytes[4];
-        qToLittleEndian<qint32>(v, bytes);
-        Raw(bytes, 4);
+        PutInt32(buf, v);
+        FlushIfFull();
     }
     void Real(double d)
     {
-        quint64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        uchar bytes[8];
-        qToLittleEndian<quint64>(bits, bytes);
-        Raw(bytes, 8);
+        PutDouble(buf, d);
+        FlushIfFull();
     }
     void Text(const QString &s)
     {
-        const QByteArray bytes = ToAnsi(s);
-        Int(static_cast<int32_t>(bytes.size()));
-        buf.append(bytes);
+        PutStringA(buf, ToAnsi(s));
         FlushIfFull();
     }
     void Text(const char16_t *s) { Text(WStr(s)); }
     void Wide(const QString &s)
     {
-        for (QChar c : s) {
-            uchar bytes[2];
-            qToLittleEndian<quint16>(c.unicode(), bytes);
-            Raw(bytes, 2);
-        }
+        PutWide(buf, s);
+        FlushIfFull();
     }
     void Flush()
     {
@@ -401,11 +392,6 @@ public:
     }
 
 private:
-    void Raw(const uchar *bytes, int n)
-    {
-        buf.append(reinterpret_cast<const char *>(bytes), n);
-        FlushIfFull();
-    }
     void FlushIfFull()
     {
         if (buf.size() >= kChunk)
@@ -488,11 +474,11 @@ void WriteField(TWriter &w, const ProdRec &p)
 
 } // namespace
 
-bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings, QString *error)
+bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings, TError *error)
 {
     doc.donotupdate = true;
     doc.NewAll();
-    QString failure;
+    TError failure;
     try {
         // Parsing from memory keeps the many small reads cheap (a file's size
         // query is a system call); the bytes are what the file holds anyway.
@@ -503,22 +489,20 @@ bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings,
         try {
             ReadAll(r, doc, settings);
         } catch (const EInOutError &e) {
-            r.Fail(QString::fromLocal8Bit(e.what()));
+            r.Fail(e.reason());
         } catch (const std::bad_alloc &) {
-            r.Fail(QStringLiteral("not enough memory"));
+            r.Fail(Tx("Nicht genug Arbeitsspeicher"));
         }
     } catch (const EReadError &e) {
-        failure = e.text();
+        failure = e.error();
     }
     doc.donotupdate = false;
-    if (failure.isEmpty())
+    if (!failure.Failed())
         return true;
     if (error)
         *error = failure;
     // The partly read document stays for rescue, untitled so that saving asks
-    // for a new name. SetChanged shows the star once the window has its base
-    // title; before that it changes nothing, so the flag is set directly too:
-    // the rescued copy must count as unsaved either way.
+    // for a new name, and unsaved.
     doc.afilename.clear();
     doc.SetChanged();
     doc.changed = true;
@@ -559,20 +543,21 @@ void WriteProject(QIODevice &file, const TFormDocument &doc, const TLayoutSettin
     w.Flush();
 }
 
-bool OpenFileWithName(const QString &path, TFormDocument &doc, TLayoutSettings &settings, QString *error)
+bool OpenFileWithName(const QString &path, TFormDocument &doc, TLayoutSettings &settings, TError *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = path + QStringLiteral(": ") + file.errorString();
+            *error = FileError(path, Tx("Die Datei kann nicht geöffnet werden: %1", {file.errorString()}));
         return false;
     }
-    QString reason;
-    const bool ok = ReadProject(file, doc, settings, &reason);
+    TError failure;
+    const bool ok = ReadProject(file, doc, settings, &failure);
     file.close();
     if (!ok) {
+        failure.file = path;
         if (error)
-            *error = path + QStringLiteral(": ") + reason;
+            *error = failure;
         return false;
     }
     doc.afilename = QFileInfo(path).absoluteFilePath();
@@ -580,19 +565,13 @@ bool OpenFileWithName(const QString &path, TFormDocument &doc, TLayoutSettings &
     return true;
 }
 
-bool SaveTheFile(TFormDocument &doc, const TLayoutSettings &settings, QString *error)
+bool SaveTheFile(TFormDocument &doc, const TLayoutSettings &settings, TError *error)
 {
     if (doc.afilename.isEmpty()) {
         if (error)
-            *error = QStringLiteral("the document has no file name yet");
+            *error = FileError(QString(), Tx("Das Dokument hat noch keinen Dateinamen"));
         return false;
     }
-    const QString reason =
-        WriteFileSafely(doc.afilename, [&](QIODevice &file) { WriteProject(file, doc, settings); });
-    if (!reason.isEmpty()) {
-        if (error)
-            *error = doc.afilename + QStringLiteral(": ") + reason;
-        return false;
-    }
-    return true;
+    return WriteFileSafely(
+        doc.afilename, [&](QIODevice &file) { WriteProject(file, doc, settings); }, error);
 }

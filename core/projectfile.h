@@ -4,6 +4,8 @@
 // D1..D9 that later versions appended. Little-endian, no header; 8-bit texts
 // in Windows-1252, font face names in UTF-16LE.
 
+#include "core/error.h"
+
 #include <QString>
 
 class QIODevice;
@@ -16,12 +18,13 @@ struct TLayoutSettings;
 //
 // On success the document is untitled and unchanged. On a damaged file
 // (it ends early, holds a negative text length or a count that the remaining
-// bytes cannot hold) the result is false and *error says what broke where,
-// e.g. "the file ends inside font 3 (FontDialog3): face name (byte 1234)".
+// bytes cannot hold) the result is false and *error says what broke where:
+// the section, the category, field, row, cell or setting, the item and its
+// byte offset.
 // What was read stays for rescue, untitled and marked changed, so that a
 // save asks for a new name instead of overwriting the damaged file.
 // donotupdate is cleared in either case.
-bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings, QString *error);
+bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings, TError *error);
 
 // Writes the complete format, every section included. Raises EInOutError
 // when the device fails.
@@ -30,12 +33,12 @@ void WriteProject(QIODevice &file, const TFormDocument &doc, const TLayoutSettin
 // Opens `path` read-only and reads it with ReadProject. A file that cannot be
 // opened gives false with the reason in *error and leaves the document as it
 // was. On success afilename is `path` and the document is unchanged; on a
-// damaged file the rescue state above, *error starting with `path`.
-bool OpenFileWithName(const QString &path, TFormDocument &doc, TLayoutSettings &settings, QString *error);
+// damaged file the rescue state above. The error names `path`.
+bool OpenFileWithName(const QString &path, TFormDocument &doc, TLayoutSettings &settings, TError *error);
 
 // Writes the document to doc.afilename through a temporary file that replaces
 // the old one only when everything was written, so a failed save leaves the
-// previous file whole. On failure false and *error = file name + reason;
-// changed and afilename stay as they were. The caller marks the document
-// unchanged on success.
-bool SaveTheFile(TFormDocument &doc, const TLayoutSettings &settings, QString *error);
+// previous file whole. On failure false and *error names the file and the
+// reason; changed and afilename stay as they were. The caller marks the
+// document unchanged on success.
+bool SaveTheFile(TFormDocument &doc, const TLayoutSettings &settings, TError *error);

@@ -3,13 +3,15 @@
 // renamed over the old one, so a failed or interrupted write never destroys
 // the previous content.
 
+#include "core/error.h"
+
 #include <QString>
 
 #include <functional>
 
 class QIODevice;
 
-// Runs `write` on the temporary file and commits it. Returns an empty string
-// on success, else the reason (the old file is then untouched). Exceptions of
-// `write` (EInOutError) count as failures.
-QString WriteFileSafely(const QString &path, const std::function<void(QIODevice &)> &write);
+// Runs `write` on the temporary file and commits it. On failure false, the
+// old file untouched and *error naming `path` and the reason; the input/output
+// errors of `write` (EInOutError) count as failures.
+bool WriteFileSafely(const QString &path, const std::function<void(QIODevice &)> &write, TError *error = nullptr);

@@ -1,13 +1,13 @@
 #include "language/transtable.h"
 
 #include "core/appfiles.h"
+#include "core/binio.h"
 #include "core/safefile.h"
 #include "language/messages.h"
 
 #include <QFile>
 #include <QIODevice>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -66,17 +66,6 @@ QString DamagedCopyName(const QString &dataFile)
     return QString();
 }
 
-void ReportDamage(const QString &dataFile, const QString &reason, int32_t rowsKept)
-{
-    const QString copy = DamagedCopyName(dataFile);
-    const QString keep = copy.isEmpty()
-                             ? QStringLiteral("no name is free for a copy, so the file is left as it is")
-                             : QStringLiteral("it is copied to \"%1\" before it is written again").arg(copy);
-    const QString text = QStringLiteral("formidex: the translation table \"%1\" is damaged (%2); %3 rows were read; %4.")
-                             .arg(dataFile, reason, QString::number(rowsKept), keep);
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 } // namespace
 
 TTranslation::TTranslation(QString dataFile) : dataFile_(std::move(dataFile))
@@ -130,11 +119,12 @@ void TTranslation::AppendRow(const QString *cells, int n)
     }
 }
 
-void TTranslation::AddIndexEntry(const QString &key, int32_t row)
+void TTranslation::InsertIndexEntry(const QString &key, int32_t row, int32_t at)
 {
+    TDynaList<TransIndexRec> *bucket = transindex[BucketOf(key)];
     char16_t *text = NewWStr(key);
     try {
-        TransIndexRec *entry = transindex[BucketOf(key)]->Add();
+        TransIndexRec *entry = at < 0 ? bucket->Add() : bucket->Insert(at);
         entry->text = text;
         entry->row = row;
     } catch (...) {
@@ -148,11 +138,11 @@ void TTranslation::ReadTable(QIODevice &file)
     const int32_t columns = ReadInt32(file);
     const int32_t rows = ReadInt32(file);
     if (columns < 0)
-        throw EInOutError("negative column count " + std::to_string(columns));
+        throw EInOutError(Tx("Negative Spaltenzahl %1", {QString::number(columns)}));
     if (rows <= 0)
         return;
     if (columns == 0)
-        throw EInOutError(std::to_string(rows) + " rows without columns");
+        throw EInOutError(Tx("%1 Zeilen ohne Spalten", {QString::number(rows)}));
     // Every string takes at least its 4-byte count, so at most `fitting`
     // whole rows can follow; of more announced rows the one after them
     // breaks off inside, which ends the loop with the short read.
@@ -171,8 +161,7 @@ void TTranslation::ReadTable(QIODevice &file)
             // A row broken after a source text keeps the cells read so far.
             if (got > 0 && !cells[0].isEmpty())
                 AppendRow(cells, got < kTransColumns ? got : kTransColumns);
-            throw EInOutError(std::string(e.what()) + " in row " + std::to_string(r + 1) + " of "
-                              + std::to_string(rows));
+            throw EInOutError(e.reason(), {Tx("Zeile %1 von %2", {QString::number(r + 1), QString::number(rows)})});
         }
         AppendRow(cells, columns < kTransColumns ? columns : kTransColumns);
     }
@@ -199,7 +188,7 @@ void TTranslation::LoadTranslation()
         // translator's work: it must not be replaced without a copy.
         if (QFile::exists(dataFile_)) {
             damaged_ = true;
-            ReportDamage(dataFile_, file.errorString(), 0);
+            ReportDamage(Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}), {}, 0);
         }
         return;
     }
@@ -207,7 +196,7 @@ void TTranslation::LoadTranslation()
         ReadTable(file);
     } catch (const EInOutError &e) {
         damaged_ = true;
-        ReportDamage(dataFile_, QString::fromLocal8Bit(e.what()), RowCount());
+        ReportDamage(e.reason(), e.where(), RowCount());
     }
 }
 
@@ -217,12 +206,30 @@ void TTranslation::BuildTranslation()
     for (uint32_t r = 0; r < transtable->count; ++r) {
         const char16_t *source = transtable->At(r)->cells[0];
         if (source[0] != 0)
-            AddIndexEntry(WStr(source), static_cast<int32_t>(r));
+            InsertIndexEntry(WStr(source), static_cast<int32_t>(r), -1);
     }
     for (auto *bucket : transindex) {
         if (bucket->count > 0)
             SortIndexBucket(*bucket, 0, static_cast<int32_t>(bucket->count) - 1);
     }
+}
+
+void TTranslation::ReportDamage(const TText &reason, const QList<TText> &where, int32_t rowsKept) const
+{
+    if (!onDamage)
+        return;
+    const QString copy = DamagedCopyName(dataFile_);
+    TError e;
+    e.file = dataFile_;
+    e.reason = copy.isEmpty()
+                   ? Tx("Die Übersetzungstabelle ist beschädigt; %1 Zeilen wurden gelesen. Da kein Name für "
+                        "eine Kopie frei ist, bleibt die Datei, wie sie ist.",
+                        {QString::number(rowsKept)})
+                   : Tx("Die Übersetzungstabelle ist beschädigt; %1 Zeilen wurden gelesen. Sie wird nach „%2“ "
+                        "kopiert, bevor sie neu geschrieben wird.",
+                        {QString::number(rowsKept), copy});
+    e.where << reason << where;
+    onDamage(e);
 }
 
 bool TTranslation::KeepDamagedCopy()
@@ -242,7 +249,7 @@ bool TTranslation::SaveTranslation()
 {
     if (damaged_ && !KeepDamagedCopy())
         return false;
-    return WriteFileSafely(dataFile_, [this](QIODevice &file) { WriteTable(file); }).isEmpty();
+    return WriteFileSafely(dataFile_, [this](QIODevice &file) { WriteTable(file); });
 }
 
 void TTranslation::SortIndexBucket(TDynaList<TransIndexRec> &bucket, int32_t lo, int32_t hi)
@@ -288,11 +295,21 @@ QString TTranslation::TranslateText(const QString &text)
         ++trailing;
     const QString key = text.mid(leading, text.size() - leading - trailing);
 
+    // The bucket is kept sorted: found by binary search, a new text is put
+    // where it belongs.
     TDynaList<TransIndexRec> *bucket = transindex[BucketOf(key)];
-    for (uint32_t i = 0; i < bucket->count; ++i) {
-        const TransIndexRec *entry = bucket->At(i);
-        if (!EqualsKey(entry->text, key))
-            continue;
+    const std::u16string k(reinterpret_cast<const char16_t *>(key.utf16()), size_t(key.size()));
+    uint32_t lo = 0;
+    uint32_t hi = bucket->count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (CompareW(bucket->At(mid)->text, k.c_str()) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < bucket->count && EqualsKey(bucket->At(lo)->text, key)) {
+        const TransIndexRec *entry = bucket->At(lo);
         if (language < 0 || language >= kTransColumns)
             return text;
         const char16_t *cell = transtable->At(static_cast<uint32_t>(entry->row))->cells[language];
@@ -303,7 +320,7 @@ QString TTranslation::TranslateText(const QString &text)
 
     QString cells[1] = {key};
     AppendRow(cells, 1);
-    AddIndexEntry(key, RowCount() - 1);
+    InsertIndexEntry(key, RowCount() - 1, static_cast<int32_t>(lo));
     SaveTranslation();
     return text;
 }

@@ -3,10 +3,12 @@
 // from translate.dat at start and grown by every text it does not know yet.
 
 #include "core/dynaarray.h"
+#include "core/error.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 
@@ -34,7 +36,7 @@ public:
     void BuildTranslation();
     // Reads translate.dat into the emptied table (the index is emptied too).
     // A damaged file keeps the rows read before the damage, is reported once
-    // on standard error and is copied aside before it is first rewritten.
+    // through onDamage and is copied aside before it is first rewritten.
     void LoadTranslation();
     // Writes the whole table atomically; false (and no message) when it could not.
     bool SaveTranslation();
@@ -74,12 +76,18 @@ public:
 
     const QString &DataFile() const { return dataFile_; }
 
+    // Told about a damaged translate.dat: the file, what is kept and what
+    // broke where. The window shows it in a box, the command line prints it.
+    std::function<void(const TError &error)> onDamage;
+
 private:
     void ClearTable();
     void ClearIndex();
     void AppendRow(const QString *cells, int n);
-    void AddIndexEntry(const QString &key, int32_t row);
+    // Puts an index entry at position `at` of its bucket, or appends it for -1.
+    void InsertIndexEntry(const QString &key, int32_t row, int32_t at);
     bool KeepDamagedCopy();
+    void ReportDamage(const TText &reason, const QList<TText> &where, int32_t rowsKept) const;
 
     QString dataFile_;
     // Set while translate.dat is known to be damaged and not yet copied aside.

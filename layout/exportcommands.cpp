@@ -3,6 +3,7 @@
 
 #include "layout/exportcommands.h"
 
+#include "core/commandline.h"
 #include "core/document.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
@@ -29,7 +30,7 @@ struct TExportOptions {
 
 constexpr int kMaxDpi = 4800;
 
-void Fail(const QString &message) { std::fprintf(stderr, "formidex: %s\n", qPrintable(message)); }
+void Fail(const QString &message) { std::fprintf(stderr, "formidex: %s\n", message.toUtf8().constData()); }
 
 bool TakeNumber(const QStringList &args, int &i, int lo, int hi, int &value)
 {
@@ -96,9 +97,9 @@ struct TLoadedForm {
 
 bool LoadForm(const QString &path, TLoadedForm &form)
 {
-    QString error;
+    TError error;
     if (!OpenFileWithName(path, form.doc, form.settings, &error)) {
-        Fail(error.startsWith(path) ? error : path + QStringLiteral(": ") + error);
+        PrintError(error);
         return false;
     }
     form.pictures.Load(form.settings);
@@ -107,9 +108,9 @@ bool LoadForm(const QString &path, TLoadedForm &form)
 
 bool PrinterPage(const TExportOptions &o, QPageLayout &paper, TPrinterPage &page)
 {
-    QString error;
+    TError error;
     if (!PaperLayout(o.paper, &paper, &error)) {
-        Fail(error);
+        PrintError(error);
         return false;
     }
     page = PaperPage(paper, o.printerDpi);
@@ -148,7 +149,7 @@ int CmdExportPdf(const QStringList &args)
         Fail(out + QStringLiteral(": cannot be written"));
         return 1;
     }
-    std::printf("%s: %d pages\n", qPrintable(out), pages);
+    std::printf("%s: %d pages\n", out.toUtf8().constData(), pages);
     return 0;
 }
 
@@ -185,7 +186,7 @@ int CmdExportPng(const QStringList &args)
             Fail(name + QStringLiteral(": cannot be written"));
             return 1;
         }
-        std::printf("%s\n", qPrintable(name));
+        std::printf("%s\n", name.toUtf8().constData());
     }
     return 0;
 }

@@ -49,7 +49,7 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
     return page;
 }
 
-bool PaperLayout(const QString &paper, QPageLayout *layout, QString *error)
+bool PaperLayout(const QString &paper, QPageLayout *layout, TError *error)
 {
     QPageSize::PageSizeId id;
     if (paper.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
@@ -59,7 +59,8 @@ bool PaperLayout(const QString &paper, QPageLayout *layout, QString *error)
     else if (paper.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
         id = QPageSize::Letter;
     else {
-        *error = QStringLiteral("unknown paper \"%1\" (A4, A5 or Letter)").arg(paper);
+        if (error)
+            *error = FileError(QString(), Tx("Unbekanntes Papierformat „%1“ (A4, A5 oder Letter)", {paper}));
         return false;
     }
     *layout = QPageLayout(QPageSize(id), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter,

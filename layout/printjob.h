@@ -2,6 +2,7 @@
 // Printing and the headless exports: a job lays the form out once and draws
 // each page from that one layout, so n pages cost about n pages of drawing.
 
+#include "core/error.h"
 #include "layout/layoutpass.h"
 #include "layout/picturecache.h"
 #include "layout/renderer.h"
@@ -50,7 +51,7 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
 // The paper of the command line ("A4", "A5", "Letter", any letter case),
 // portrait, with zero margins: the printable area of the PDF output is the
 // whole sheet. False with *error for an unknown paper.
-bool PaperLayout(const QString &paper, QPageLayout *layout, QString *error);
+bool PaperLayout(const QString &paper, QPageLayout *layout, TError *error = nullptr);
 // The printable page of that paper at a printer resolution, as a PDF printer
 // set up with it reports it; --layout-json and --export-png take their page
 // from here, so they match the PDF.

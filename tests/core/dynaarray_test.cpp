@@ -247,7 +247,7 @@ TEST_P(DynaArrayOutOfMemory, ReportsThePlaceAndKeepsTheRecords)
 {
     const AllocFailure c = GetParam();
     QString reported;
-    SetOutOfMemoryReporter([&](const QString &text) { reported = text; });
+    SetOutOfMemoryReporter([&](const TError &e) { reported = FillText(e.reason.source, e.reason.args); });
     allocations = 0;
     failAt = c.failAt;
     BlockAllocator old = SetBlockAllocator(failingAllocator);
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Places, DynaArrayOutOfMemory,
 TEST(DynaArray, FirstBlockReportNamesTheBytes)
 {
     QString reported;
-    SetOutOfMemoryReporter([&](const QString &text) { reported = text; });
+    SetOutOfMemoryReporter([&](const TError &e) { reported = FillText(e.reason.source, e.reason.args); });
     allocations = 0;
     failAt = 0;
     BlockAllocator old = SetBlockAllocator(failingAllocator);
@@ -300,100 +300,13 @@ TEST(DynaArray, FirstBlockReportNamesTheBytes)
 
 TEST(DynaArray, BlockBeyondThirtyTwoBitsIsRefusedNotWrapped)
 {
-    SetOutOfMemoryReporter([](const QString &) {});
+    SetOutOfMemoryReporter([](const TError &) {});
     // 50 MB records: a block of 100 of them does not fit 32 bits.
     TDynaArray huge(50'000'000u, nullptr);
     EXPECT_THROW(huge.Add(), EOutOfMemory);
     EXPECT_EQ(huge.count, 0u);
     EXPECT_EQ(huge.poi, nullptr);
     SetOutOfMemoryReporter(nullptr);
-}
-
-// ---- string primitives ----
-
-namespace {
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    return b;
-}
-
-QBuffer *openBuffer(QByteArray *data, QIODevice::OpenMode mode)
-{
-    auto *buffer = new QBuffer(data);
-    buffer->open(mode);
-    return buffer;
-}
-
-} // namespace
-
-TEST(StringPrimitives, WriteStringWLayoutAndReadBack)
-{
-    QByteArray data;
-    std::unique_ptr<QBuffer> out(openBuffer(&data, QIODevice::WriteOnly));
-    WriteStringW(*out, "abc");
-    WriteStringW(*out, "");
-    EXPECT_EQ(data, bytesOf({3, 0, 0, 0, 0x61, 0, 0x62, 0, 0x63, 0, 0, 0, 0, 0}));
-    std::unique_ptr<QBuffer> in(openBuffer(&data, QIODevice::ReadOnly));
-    EXPECT_EQ(ReadStringW(*in), "abc");
-    EXPECT_EQ(ReadStringW(*in), "");
-    EXPECT_EQ(BytesLeft(*in), 0);
-}
-
-TEST(StringPrimitives, WriteStringAKeepsBytesAndReadsBack)
-{
-    QByteArray data;
-    std::unique_ptr<QBuffer> out(openBuffer(&data, QIODevice::WriteOnly));
-    WriteStringA(*out, QByteArray("Gr\xF6\xDF" "e"));
-    EXPECT_EQ(data, bytesOf({5, 0, 0, 0, 0x47, 0x72, 0xF6, 0xDF, 0x65}));
-    std::unique_ptr<QBuffer> in(openBuffer(&data, QIODevice::ReadOnly));
-    EXPECT_EQ(ReadStringA(*in), QByteArray("Gr\xF6\xDF" "e"));
-}
-
-struct BadString {
-    const char *what;
-    QByteArray bytes;
-    bool wide;
-};
-
-class StringPrimitivesBadInput : public ::testing::TestWithParam<BadString> {};
-
-TEST_P(StringPrimitivesBadInput, RaisesTheInputOutputError)
-{
-    QByteArray data = GetParam().bytes;
-    std::unique_ptr<QBuffer> in(openBuffer(&data, QIODevice::ReadOnly));
-    if (GetParam().wide)
-        EXPECT_THROW(ReadStringW(*in), EInOutError);
-    else
-        EXPECT_THROW(ReadStringA(*in), EInOutError);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StringPrimitivesBadInput,
-    ::testing::Values(BadString{"count 5, only 3 bytes", bytesOf({5, 0, 0, 0, 'a', 'b', 'c'}), false},
-                      BadString{"negative count", bytesOf({0xFF, 0xFF, 0xFF, 0xFF}), false},
-                      BadString{"count cut short", bytesOf({1, 0}), false},
-                      BadString{"2 GiB claimed", bytesOf({0xFF, 0xFF, 0xFF, 0x7F, 'x'}), false},
-                      BadString{"wide: odd byte missing", bytesOf({2, 0, 0, 0, 'a', 0, 'b'}), true},
-                      BadString{"wide: negative", bytesOf({0, 0, 0, 0x80}), true},
-                      BadString{"wide: 2 GiB claimed", bytesOf({0xFF, 0xFF, 0xFF, 0x7F, 'x', 0}), true}),
-    [](const auto &info) {
-        std::string name;
-        for (const char *p = info.param.what; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p)))
-                name += *p;
-        return name;
-    });
-
-TEST(StringPrimitives, FailedWriteRaises)
-{
-    QByteArray data;
-    QBuffer readOnly(&data);
-    readOnly.open(QIODevice::ReadOnly);
-    EXPECT_THROW(WriteStringW(readOnly, "abc"), EInOutError);
 }
 
 TEST(HeapStrings, ZeroTerminatedCopies)

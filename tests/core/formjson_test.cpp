@@ -2,6 +2,7 @@
 #include "tests/core/formfixtures.h"
 #include "core/formjson.h"
 #include "core/projectfile.h"
+#include "language/errortext.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -27,6 +28,7 @@ QByteArray ThroughJsonText(const TFormDocument &doc, const TLayoutSettings &s)
     return QJsonDocument(FormToJson(doc, s)).toJson(QJsonDocument::Indented);
 }
 
+// The error put into words; empty when there is none.
 bool FromJsonText(const QByteArray &text, TFormDocument &doc, TLayoutSettings &s, QString *error)
 {
     QJsonParseError parse;
@@ -35,7 +37,10 @@ bool FromJsonText(const QByteArray &text, TFormDocument &doc, TLayoutSettings &s
         *error = parse.errorString();
         return false;
     }
-    return FormFromJson(json.object(), doc, s, error);
+    TError failure;
+    const bool ok = FormFromJson(json.object(), doc, s, &failure);
+    *error = ErrorText(failure, nullptr);
+    return ok;
 }
 
 QByteArray FdxThroughJson(const QByteArray &fdx)
@@ -45,8 +50,9 @@ QByteArray FdxThroughJson(const QByteArray &fdx)
     buffer.open(QIODevice::ReadOnly);
     TFormDocument doc;
     TLayoutSettings s;
+    TError failure;
+    EXPECT_TRUE(ReadProject(buffer, doc, s, &failure)) << ErrorText(failure, nullptr).toStdString();
     QString error;
-    EXPECT_TRUE(ReadProject(buffer, doc, s, &error)) << error.toStdString();
     TFormDocument back;
     TLayoutSettings backSettings;
     EXPECT_TRUE(FromJsonText(ThroughJsonText(doc, s), back, backSettings, &error)) << error.toStdString();
@@ -175,8 +181,8 @@ TEST(FormJson, ColoursAreReadableAndLossless)
         EXPECT_EQ(json["settings"]["FontDialog3"]["color"].toString(), QString::fromLatin1(c.json));
         TFormDocument doc;
         TLayoutSettings back;
-        QString error;
-        ASSERT_TRUE(FormFromJson(json, doc, back, &error)) << error.toStdString();
+        TError error;
+        ASSERT_TRUE(FormFromJson(json, doc, back, &error)) << ErrorText(error, nullptr).toStdString();
         EXPECT_EQ(back.Shape4, c.stored) << c.json;
         EXPECT_EQ(back.FontDialog3.color, c.stored) << c.json;
     }
@@ -269,27 +275,27 @@ TEST(FormJson, BadMembersAreNamedByTheirPath)
         const char *error;
     };
     const Case cases[] = {
-        {R"({"settings": {"LinksEd": "zwölf"}})", "settings.LinksEd: expected a number"},
-        {R"({"settings": {"Linksed": 12}})", "settings.Linksed: unknown member"},
-        {R"({"settings": {"CapsCheck": 1}})", "settings.CapsCheck: expected true or false"},
-        {R"({"settings": {"FirstPageNr": 1.5}})", "settings.FirstPageNr: expected a whole number"},
-        {R"({"settings": {"FirstPageNr": 3000000000}})", "settings.FirstPageNr: expected a whole number"},
-        {R"({"settings": {"BildAlign": 3}})", "settings.BildAlign: expected a whole number from 0 to 2"},
-        {R"({"settings": {"Shape5": "#12345"}})", "settings.Shape5: expected a colour"},
-        {R"({"settings": {"Shape5": -1}})", "settings.Shape5: expected a whole number"},
-        {R"({"settings": {"FontDialog4": {"style": 256}}})", "settings.FontDialog4.style: expected a whole number"},
-        {R"({"settings": {"FontDialog4": {"colour": 0}}})", "settings.FontDialog4.colour: unknown member"},
-        {R"({"settings": {"KopfEd": "Ωmega"}})", "settings.KopfEd: holds characters that Windows-1252 cannot store"},
-        {R"({"settings": []})", "settings: expected an object"},
-        {R"({"categories": {}})", "categories: expected an array"},
-        {R"({"categories": [{}, {"fields": [{}, {"kind": "box"}]}]})", "categories[1].fields[1].kind: expected"},
+        {R"({"settings": {"LinksEd": "zwölf"}})", "settings.LinksEd: Zahl erwartet"},
+        {R"({"settings": {"Linksed": 12}})", "settings.Linksed: unbekanntes Element"},
+        {R"({"settings": {"CapsCheck": 1}})", "settings.CapsCheck: true oder false erwartet"},
+        {R"({"settings": {"FirstPageNr": 1.5}})", "settings.FirstPageNr: ganze Zahl von"},
+        {R"({"settings": {"FirstPageNr": 3000000000}})", "settings.FirstPageNr: ganze Zahl von"},
+        {R"({"settings": {"BildAlign": 3}})", "settings.BildAlign: ganze Zahl von 0 bis 2 erwartet"},
+        {R"({"settings": {"Shape5": "#12345"}})", "settings.Shape5: Farbe erwartet"},
+        {R"({"settings": {"Shape5": -1}})", "settings.Shape5: ganze Zahl von"},
+        {R"({"settings": {"FontDialog4": {"style": 256}}})", "settings.FontDialog4.style: ganze Zahl von"},
+        {R"({"settings": {"FontDialog4": {"colour": 0}}})", "settings.FontDialog4.colour: unbekanntes Element"},
+        {R"({"settings": {"KopfEd": "Ωmega"}})", "settings.KopfEd: enthält Zeichen, die Windows-1252 nicht speichern kann"},
+        {R"({"settings": []})", "settings: Objekt erwartet"},
+        {R"({"categories": {}})", "categories: Liste erwartet"},
+        {R"({"categories": [{}, {"fields": [{}, {"kind": "box"}]}]})", "categories[1].fields[1].kind: „text“, „check“, „radio“ oder eine Zahl erwartet"},
         {R"({"categories": [{"fields": [{"varianten": [["a", 5]]}]}]})",
-         "categories[0].fields[0].varianten[0][1]: expected a string"},
+         "categories[0].fields[0].varianten[0][1]: Zeichenkette erwartet"},
         {R"({"categories": [{"fields": [{"bilder": [{"width": true}]}]}]})",
-         "categories[0].fields[0].bilder[0].width: expected a number"},
-        {R"({"categories": [{"props": 5}]})", "categories[0].props: expected an object"},
-        {R"({"categories": [{"name": "a\u0000b"}]})", "categories[0].name: holds a zero character"},
-        {R"({"kategorien": []})", "kategorien: unknown member"},
+         "categories[0].fields[0].bilder[0].width: Zahl erwartet"},
+        {R"({"categories": [{"props": 5}]})", "categories[0].props: Objekt erwartet"},
+        {R"({"categories": [{"name": "a\u0000b"}]})", "categories[0].name: enthält ein Nullzeichen"},
+        {R"({"kategorien": []})", "kategorien: unbekanntes Element"},
     };
     for (const Case &c : cases) {
         TFormDocument doc;
@@ -305,7 +311,7 @@ TEST(FormJson, BadMembersAreNamedByTheirPath)
         QJsonDocument(QJsonObject{{"settings", QJsonObject{{"FontDialog1", QJsonObject{{"name", QString(256, 'a')}}}}}})
             .toJson(),
         doc, s, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("settings.FontDialog1.name: a face name has at most 255")));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("settings.FontDialog1.name: ein Schriftname hat höchstens 255")));
 }
 
 // ---- the command-line modes ----

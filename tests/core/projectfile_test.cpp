@@ -1,5 +1,6 @@
 #include "tests/core/formfixtures.h"
 #include "core/projectfile.h"
+#include "language/errortext.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,9 +29,13 @@ ReadResult ReadBytesInto(const QByteArray &bytes, TFormDocument &doc, TLayoutSet
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     ReadResult r;
-    r.ok = ReadProject(buffer, doc, s, &r.error);
+    TError error;
+    r.ok = ReadProject(buffer, doc, s, &error);
+    r.error = ErrorText(error, nullptr);
     return r;
 }
+
+QString Words(const TError &error) { return ErrorText(error, nullptr); }
 
 QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
 
@@ -314,7 +319,7 @@ TEST(ProjectFileDamage, NegativeTextLengthIsAClearError)
     TLayoutSettings read;
     const ReadResult r = ReadBytesInto(a.bytes, back, read);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, QStringLiteral("negative text length -5 in the categories, category 1 of 1: name (byte 4)"));
+    EXPECT_EQ(r.error, QStringLiteral("Negative Textlänge -5 (Kategorien, Kategorie 1 von 1, Name, Byte 4)"));
 }
 
 TEST(ProjectFileDamage, CountsBeyondTheRemainingBytesFailAtOnce)
@@ -322,33 +327,37 @@ TEST(ProjectFileDamage, CountsBeyondTheRemainingBytesFailAtOnce)
     struct Case {
         const char *what;
         QByteArray bytes;
+        const char *reason;
         const char *where;
     };
     const QByteArray kilobyte(1024, '\0');
     auto field = [] { return TFileBytes().Text("N").Text("").Int(0).Real(1).Real(1).Int(0).bytes; };
     const Case cases[] = {
-        {"categories", TFileBytes().Int(2000000000).bytes + kilobyte, "the categories: category count is 2000000000"},
-        {"fields", TFileBytes().Int(1).Text("K").Int(100).bytes + QByteArray(3999, '\0'),
-         "category 1 of 1: field count is 100"},
+        {"categories", TFileBytes().Int(2000000000).bytes + kilobyte, "Die Anzahl 2000000000 ist größer",
+         "(Kategorien, Anzahl der Kategorien, Byte 0)"},
+        {"fields", TFileBytes().Int(1).Text("K").Int(100).bytes + QByteArray(3999, '\0'), "Die Anzahl 100 ist größer",
+         "Kategorie 1 von 1, Anzahl der Felder"},
         {"variant rows", TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(0x7FFFFFFF).bytes +
                              kilobyte,
-         "field 1 of 1: variant row count is 2147483647"},
+         "Die Anzahl 2147483647 ist größer", "Feld 1 von 1, Anzahl der Variantenzeilen"},
         {"cells", TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(1).Int(300).bytes + kilobyte,
-         "variant row 1 of 1: cell count is 300"},
+         "Die Anzahl 300 ist größer", "Variantenzeile 1 von 1, Anzahl der Zellen"},
         {"pictures", TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(0).Int(100).bytes + kilobyte,
-         "field 1 of 1: picture count is 100"},
-        {"text", TFileBytes().Int(1).Int(1000000).bytes + kilobyte, "the file ends inside the categories, category 1 of 1: name"},
+         "Die Anzahl 100 ist größer", "Feld 1 von 1, Anzahl der Bilder"},
+        {"text", TFileBytes().Int(1).Int(1000000).bytes + kilobyte, "Die Datei endet vorzeitig",
+         "(Kategorien, Kategorie 1 von 1, Name, Byte 4)"},
         {"category properties",
          EncodeFile(TFormDocument(), TLayoutSettings()).chopped(EncodeLines(TLayoutSettings()).size() + 4) +
              TFileBytes().Int(1000000).bytes,
-         "the category properties: entry count is 1000000"},
+         "Die Anzahl 1000000 ist größer", "(Kategorie-Eigenschaften, Anzahl der Einträge"},
     };
     for (const Case &c : cases) {
         TFormDocument back;
         TLayoutSettings read;
         const ReadResult r = ReadBytesInto(c.bytes, back, read);
         EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.where))) << c.what << ": " << r.error.toStdString();
+        EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.reason))) << c.what << ": " << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.where))) << c.what << ": " << r.error.toStdString();
     }
 }
 
@@ -389,17 +398,17 @@ TEST(ProjectFileDamage, EveryTruncationOpensCleanlyOrReportsWhereItBroke)
         EXPECT_TRUE(back.changed) << cut;
         EXPECT_EQ(title, QStringLiteral("Formular - [unbenannt.fdx*]")) << cut;
         // Either the item is cut, or a count announces more than is left.
-        EXPECT_TRUE(r.error.startsWith(QStringLiteral("the file ends inside ")) ||
-                    r.error.contains(QStringLiteral("bytes can hold")))
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("Die Datei endet vorzeitig (")) ||
+                    r.error.contains(QStringLiteral("Bytes fassen können (")))
             << cut << ": " << r.error.toStdString();
         EXPECT_TRUE(r.error.endsWith(QStringLiteral(")"))) << cut;
-        const char *part = cut < partB      ? "the categories"
-                           : cut < partC    ? "the layout settings"
-                           : cut < ends[0]  ? "the fonts"
-                           : cut < ends[7]  ? "the optional settings"
-                           : cut < ends[8]  ? "the category properties"
-                                            : "the line settings";
-        EXPECT_TRUE(r.error.contains(QString::fromLatin1(part))) << cut << ": " << r.error.toStdString();
+        const char *part = cut < partB      ? "(Kategorien, "
+                           : cut < partC    ? "(Layout-Einstellungen, "
+                           : cut < ends[0]  ? "(Schriftarten, "
+                           : cut < ends[7]  ? "(weitere Einstellungen, "
+                           : cut < ends[8]  ? "(Kategorie-Eigenschaften, "
+                                            : "(Linien-Einstellungen, ";
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(part))) << cut << ": " << r.error.toStdString();
         // What was read stays: a cut after part A keeps every category and field.
         if (cut >= partB) {
             ASSERT_EQ(back.KatCount(), doc.KatCount()) << cut;
@@ -426,13 +435,18 @@ TEST(ProjectFileDamage, MessagesNameTheSectionAndItem)
         QString message;
     };
     const Case cases[] = {
-        {2, QStringLiteral("the file ends inside the categories: category count (byte 0)")},
-        {b + 21, QStringLiteral("the file ends inside the layout settings: FilenameEdit1 (byte %1)").arg(b + 19)},
-        {c + 7, QStringLiteral("the file ends inside the fonts, FontDialog1: face name (byte %1)").arg(c + 6)},
-        {d6 + 3, QStringLiteral("the file ends inside the optional settings: Shape5 (byte %1)").arg(d6 + 1)},
-        {d8 + 8, QStringLiteral("the file ends inside the category properties, entry 1 of 3: introtext (byte %1)")
+        {2, QStringLiteral("Die Datei endet vorzeitig (Kategorien, Anzahl der Kategorien, Byte 0)")},
+        {b + 21, QStringLiteral("Die Datei endet vorzeitig (Layout-Einstellungen, Einstellung FilenameEdit1, Byte %1)")
+                     .arg(b + 19)},
+        {c + 7, QStringLiteral("Die Datei endet vorzeitig (Schriftarten, Schriftart FontDialog1, Schriftname, Byte %1)")
+                    .arg(c + 6)},
+        {d6 + 3,
+         QStringLiteral("Die Datei endet vorzeitig (weitere Einstellungen, Einstellung Shape5, Byte %1)").arg(d6 + 1)},
+        {d8 + 8, QStringLiteral("Die Datei endet vorzeitig (Kategorie-Eigenschaften, Eintrag 1 von 3, Einleitungstext, "
+                                "Byte %1)")
                      .arg(d8 + 5)},
-        {d9 + 20, QStringLiteral("the file ends inside the line settings: Shape8 (byte %1)").arg(d9 + 20)},
+        {d9 + 20,
+         QStringLiteral("Die Datei endet vorzeitig (Linien-Einstellungen, Einstellung Shape8, Byte %1)").arg(d9 + 20)},
     };
     for (const Case &k : cases) {
         TFormDocument back;
@@ -470,8 +484,8 @@ TEST_F(ProjectFileOnDisk, OpenSetsTheFileNameAndTheTitle)
     back.maincap = QStringLiteral("Formular");
     back.SetChanged();
     TLayoutSettings read;
-    QString error;
-    ASSERT_TRUE(OpenFileWithName(Path("Kunden.fdx"), back, read, &error)) << error.toStdString();
+    TError error;
+    ASSERT_TRUE(OpenFileWithName(Path("Kunden.fdx"), back, read, &error)) << Words(error).toStdString();
     EXPECT_EQ(back.afilename, Path("Kunden.fdx"));
     EXPECT_FALSE(back.changed);
     EXPECT_EQ(back.WindowTitle(), QStringLiteral("Formular - [Kunden.fdx]"));
@@ -485,10 +499,10 @@ TEST_F(ProjectFileOnDisk, FileThatCannotBeOpenedLeavesTheDocumentAlone)
     doc.afilename = QStringLiteral("/somewhere/else.fdx");
     doc.changed = true;
     TLayoutSettings s = NonDefaultSettings();
-    QString error;
+    TError error;
     EXPECT_FALSE(OpenFileWithName(Path("missing.fdx"), doc, s, &error));
-    EXPECT_TRUE(error.startsWith(Path("missing.fdx") + QStringLiteral(": "))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("No such file"))) << error.toStdString();
+    EXPECT_TRUE(Words(error).startsWith(Path("missing.fdx") + QStringLiteral(": "))) << Words(error).toStdString();
+    EXPECT_TRUE(Words(error).contains(QStringLiteral("No such file"))) << Words(error).toStdString();
     EXPECT_EQ(doc.KatCount(), 3);
     EXPECT_EQ(doc.afilename, QStringLiteral("/somewhere/else.fdx"));
     EXPECT_TRUE(doc.changed);
@@ -505,10 +519,10 @@ TEST_F(ProjectFileOnDisk, DamagedFileIsKeptForRescueButUntitled)
 
     TFormDocument back;
     TLayoutSettings read;
-    QString error;
+    TError error;
     EXPECT_FALSE(OpenFileWithName(Path("test.fdx"), back, read, &error));
-    EXPECT_TRUE(error.startsWith(Path("test.fdx") + QStringLiteral(": the file ends inside the layout settings")))
-        << error.toStdString();
+    EXPECT_TRUE(Words(error).startsWith(Path("test.fdx") + QStringLiteral(": Die Datei endet vorzeitig (Layout-Einstellungen, ")))
+        << Words(error).toStdString();
     EXPECT_EQ(back.KatCount(), 3);
     EXPECT_TRUE(back.afilename.isEmpty());
     EXPECT_TRUE(back.changed);
@@ -525,8 +539,8 @@ TEST_F(ProjectFileOnDisk, SaveWritesTheFileAndLeavesTheChangedStateToTheCaller)
     doc.maincap = QStringLiteral("Formular");
     doc.SetChanged();
     doc.afilename = Path("neu.fdx");
-    QString error;
-    ASSERT_TRUE(SaveTheFile(doc, NonDefaultSettings(), &error)) << error.toStdString();
+    TError error;
+    ASSERT_TRUE(SaveTheFile(doc, NonDefaultSettings(), &error)) << Words(error).toStdString();
     EXPECT_EQ(Read(Path("neu.fdx")), EncodeFile(doc, NonDefaultSettings()));
     EXPECT_TRUE(doc.changed);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("neu.fdx")});
@@ -538,10 +552,10 @@ TEST_F(ProjectFileOnDisk, FailedSaveReportsWhyAndKeepsEverything)
     FillRichDocument(doc);
     doc.changed = true;
     doc.afilename = Path("no/such/folder/x.fdx");
-    QString error;
+    TError error;
     EXPECT_FALSE(SaveTheFile(doc, TLayoutSettings(), &error));
-    EXPECT_TRUE(error.startsWith(Path("no/such/folder/x.fdx") + QStringLiteral(": "))) << error.toStdString();
-    EXPECT_GT(error.size(), doc.afilename.size() + 2);
+    EXPECT_TRUE(Words(error).startsWith(Path("no/such/folder/x.fdx") + QStringLiteral(": "))) << Words(error).toStdString();
+    EXPECT_GT(Words(error).size(), doc.afilename.size() + 2);
     EXPECT_TRUE(doc.changed);
     EXPECT_EQ(doc.afilename, Path("no/such/folder/x.fdx"));
 }
@@ -566,13 +580,13 @@ TEST_F(ProjectFileOnDisk, SaveThatFailsMidwayLeavesThePreviousFileWhole)
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
+    TError error;
     const bool ok = SaveTheFile(doc, TLayoutSettings(), &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(error.startsWith(Path("alt.fdx") + QStringLiteral(": "))) << error.toStdString();
+    EXPECT_TRUE(Words(error).startsWith(Path("alt.fdx") + QStringLiteral(": "))) << Words(error).toStdString();
     EXPECT_EQ(Read(Path("alt.fdx")), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("alt.fdx")});
 }

@@ -1,6 +1,8 @@
 #include "language/transtable.h"
 
+#include "core/binio.h"
 #include "core/dynaarray.h"
+#include "language/errortext.h"
 #include "tests/language/transbytes.h"
 
 #include <QBuffer>
@@ -283,11 +285,35 @@ TEST_F(TransFile, BucketIsTheLowByteOfTheFirstCodeUnit)
     EXPECT_EQ(t.transindex[65]->At(1)->row, 2);
     t.language = 1;
     EXPECT_EQ(t.TranslateText(QString("\u0141\u00f3d\u017a")), "Lodz");
-    // A new text is appended at its bucket's end, unsorted.
+    // A new text goes where it belongs: the bucket stays sorted.
     t.TranslateText("Aal");
     ASSERT_EQ(t.transindex[65]->count, 3u);
-    EXPECT_EQ(WStr(t.transindex[65]->At(2)->text), "Aal");
-    EXPECT_EQ(t.transindex[65]->At(2)->row, 4);
+    EXPECT_EQ(WStr(t.transindex[65]->At(0)->text), "Aal");
+    EXPECT_EQ(t.transindex[65]->At(0)->row, 4);
+    EXPECT_EQ(WStr(t.transindex[65]->At(1)->text), "Apfel");
+}
+
+TEST_F(TransFile, TextsAddedAtRunTimeAreFoundAgainAmongMany)
+{
+    // Many texts of one bucket, added in a scrambled order, a prefix among
+    // them: each is found again by the search, so none is added twice.
+    TTranslation t(Path());
+    t.BuildTranslation();
+    QStringList texts;
+    for (int i = 0; i < 300; ++i)
+        texts << QStringLiteral("K%1").arg((i * 7919) % 300);
+    texts << QStringLiteral("K") << QStringLiteral("K1 ");
+    for (const QString &text : texts)
+        t.TranslateText(text);
+    const int32_t rows = t.RowCount();
+    EXPECT_EQ(rows, 301); // "K1 " is "K1" with its trailing space kept outside
+    for (int32_t r = 0; r < rows; ++r)
+        t.SetCell(r, 1, QStringLiteral("en ") + t.Cell(r, 0));
+    t.language = 1;
+    for (const QString &text : texts)
+        EXPECT_EQ(t.TranslateText(text), QStringLiteral("en ") + text.trimmed() + (text.endsWith(' ') ? " " : ""))
+            << qPrintable(text);
+    EXPECT_EQ(t.RowCount(), rows);
 }
 
 struct BucketFixture {
@@ -392,7 +418,8 @@ TEST_P(Damaged, KeepsTheRowsReadCopiesTheFileAsideOnceAndTellsOnce)
     ASSERT_TRUE(WriteAll(Path(), damaged));
 
     TTranslation t(Path());
-    testing::internal::CaptureStderr();
+    std::string told;
+    t.onDamage = [&](const TError &e) { told += ErrorText(e, nullptr).toStdString() + "\n"; };
     t.BuildTranslation();
     const int32_t rowsRead = t.RowCount();
     const QString lastEnglish = t.Cell(rowsRead - 1, 1);
@@ -400,12 +427,11 @@ TEST_P(Damaged, KeepsTheRowsReadCopiesTheFileAsideOnceAndTellsOnce)
     const QString zwei = t.TranslateText("Zwei");
     t.TranslateText("Vier");
     t.TranslateText("Fünf");
-    const std::string told = testing::internal::GetCapturedStderr();
     ASSERT_EQ(rowsRead, c.rowsKept);
     EXPECT_EQ(lastEnglish, c.lastEnglish);
     EXPECT_EQ(zwei, c.rowsKept >= 2 ? "Two" : "Zwei");
     EXPECT_NE(told.find(Path().toStdString()), std::string::npos) << told;
-    EXPECT_NE(told.find("damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find("beschädigt"), std::string::npos) << told;
     EXPECT_NE(told.find((Path() + ".damaged").toStdString()), std::string::npos) << told;
     EXPECT_EQ(told.find('\n'), told.size() - 1) << "told once: " << told;
 
@@ -439,9 +465,9 @@ TEST_F(TransFile, DamagedCopyNeverReplacesAnOlderOne)
     const QByteArray damaged = ThreeRows().left(40);
     ASSERT_TRUE(WriteAll(Path(), damaged));
     TTranslation t(Path());
-    testing::internal::CaptureStderr();
+    std::string told;
+    t.onDamage = [&](const TError &e) { told += ErrorText(e, nullptr).toStdString(); };
     t.BuildTranslation();
-    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find((Path() + ".damaged.2").toStdString()), std::string::npos) << told;
     ASSERT_TRUE(t.SaveTranslation());
     EXPECT_EQ(ReadAll(Path() + ".damaged"), older);
@@ -453,9 +479,12 @@ TEST_F(TransFile, FileThatCannotBeReadIsNeverReplaced)
     // A folder in place of the file stands for one that exists but cannot be opened.
     ASSERT_TRUE(QDir(dir.path()).mkdir("translate.dat"));
     TTranslation t(Path());
+    QString told;
+    t.onDamage = [&](const TError &e) { told = ErrorText(e, nullptr); };
     testing::internal::CaptureStderr();
     t.BuildTranslation();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(Path().toStdString()), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the engine prints nothing itself";
+    EXPECT_TRUE(told.startsWith(Path() + ": ")) << qPrintable(told);
     EXPECT_EQ(t.TranslateText("Neu"), "Neu");
     EXPECT_EQ(t.RowCount(), 1);
     EXPECT_FALSE(t.SaveTranslation());

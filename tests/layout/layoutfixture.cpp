@@ -34,8 +34,7 @@ const testing::Environment *const kGui = testing::AddGlobalTestEnvironment(new T
 TPrinterPage A4At600()
 {
     QPageLayout paper;
-    QString error;
-    PaperLayout(QStringLiteral("A4"), &paper, &error);
+    PaperLayout(QStringLiteral("A4"), &paper);
     return PaperPage(paper, 600);
 }
 

@@ -5,6 +5,7 @@
 
 #include "layout/exportcommands.h"
 #include "core/projectfile.h"
+#include "language/errortext.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -37,8 +38,7 @@ TEST(Paper, PageMatchesThePdfPrinter)
     const Case cases[] = {{"A4", 600}, {"a5", 600}, {"Letter", 300}, {"A4", 96}};
     for (const Case &c : cases) {
         QPageLayout paper;
-        QString error;
-        ASSERT_TRUE(PaperLayout(QString::fromLatin1(c.paper), &paper, &error)) << c.paper;
+        ASSERT_TRUE(PaperLayout(QString::fromLatin1(c.paper), &paper)) << c.paper;
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdfPrinter(printer, paper, c.dpi);
         const TPrinterPage page = PaperPage(paper, c.dpi);
@@ -50,9 +50,9 @@ TEST(Paper, PageMatchesThePdfPrinter)
         EXPECT_NEAR(page.width, paper.fullRectPoints().width() * c.dpi / 72.0, 1.5);
     }
     QPageLayout paper;
-    QString error;
+    TError error;
     EXPECT_FALSE(PaperLayout(QStringLiteral("B5"), &paper, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("B5")));
+    EXPECT_EQ(error.reason.args, QStringList{QStringLiteral("B5")});
     // The preview of A4 at 600 dpi at 96 dpi screen resolution.
     TTestForm f;
     EXPECT_EQ(f.PW(), 793);
@@ -72,8 +72,8 @@ protected:
     QString Save(TTestForm &f, const QString &name)
     {
         f.doc.afilename = dir.filePath(name);
-        QString error;
-        EXPECT_TRUE(SaveTheFile(f.doc, f.settings, &error)) << qPrintable(error);
+        TError error;
+        EXPECT_TRUE(SaveTheFile(f.doc, f.settings, &error)) << ErrorText(error, nullptr).toStdString();
         return f.doc.afilename;
     }
 };
@@ -89,8 +89,7 @@ TEST_F(PrintTest, PrintLoopPrintsEveryPage)
         if (c.threePages)
             ThreePages(f);
         QPageLayout paper;
-        QString error;
-        PaperLayout(QStringLiteral("A4"), &paper, &error);
+        PaperLayout(QStringLiteral("A4"), &paper);
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdfPrinter(printer, paper, 300);
         const QString out = dir.filePath(QStringLiteral("print%1.pdf").arg(c.pages));
