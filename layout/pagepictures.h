@@ -2,9 +2,14 @@
 // The background and logo of the pages: loaded from the files the settings
 // name and processed as the settings say.
 
+#include "core/error.h"
 #include "pictures/picproc.h"
 
 struct TLayoutSettings;
+
+// Why the picture file `fileName` gave no picture, from the image library's
+// report of its last open: missing, damaged, or larger than a form needs.
+TError PictureError(const QString &fileName);
 
 // FilenameEdit2Change without the preview: frees di2, loads the background
 // from settings.FilenameEdit2 and processes it as the settings say, always

@@ -16,6 +16,21 @@
 
 namespace {
 
+// Why the last OpenDib of this thread gave no picture, and the size the
+// file claimed.
+struct TLastError {
+    int code = kDibOk;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+thread_local TLastError lastError;
+
+dib SetLastError(int code, int32_t width = 0, int32_t height = 0)
+{
+    lastError = {code, width, height};
+    return dib{};
+}
+
 // The largest file read into memory: an uncompressed 32-bit BMP of the
 // largest picture still fits.
 constexpr qint64 kMaxFileBytes = 2 * kDibMaxPixelBytes;
@@ -84,6 +99,8 @@ bool IsGif(const QByteArray &b)
     return b.startsWith("GIF87a") || b.startsWith("GIF89a");
 }
 
+bool HasPngSignature(const QByteArray &b) { return b.startsWith("\x89PNG\r\n\x1a\n"); }
+
 bool IsPng(const QByteArray &b)
 {
     return b.size() >= 26 && b.startsWith("\x89PNG\r\n\x1a\n") && b.mid(12, 4) == "IHDR";
@@ -100,6 +117,31 @@ int FileBitsPerPixel(const QByteArray &b)
         return type < 7 ? uint8_t(b[24]) * channels[type] : 0;
     }
     return 0;
+}
+
+// The size the file's own header claims (PNG, BMP, GIF's logical screen),
+// read before any decoder sees the file; invalid when unknown.
+QSize HeaderSize(const QByteArray &b)
+{
+    if (IsPng(b))
+        return QSize(int(std::min<uint32_t>(qFromBigEndian<uint32_t>(b.constData() + 16), INT32_MAX)),
+                     int(std::min<uint32_t>(qFromBigEndian<uint32_t>(b.constData() + 20), INT32_MAX)));
+    if (IsBmp(b) && b.size() >= 26) {
+        if (ReadLE32(b, 14) == 12)
+            return QSize(ReadLE16(b, 18), ReadLE16(b, 20));
+        const int64_t width = std::abs(int64_t(int32_t(ReadLE32(b, 18))));
+        const int64_t height = std::abs(int64_t(int32_t(ReadLE32(b, 22))));
+        return QSize(int(std::min<int64_t>(width, INT32_MAX)), int(std::min<int64_t>(height, INT32_MAX)));
+    }
+    if (IsGif(b) && b.size() >= 10)
+        return QSize(ReadLE16(b, 6), ReadLE16(b, 8));
+    return QSize();
+}
+
+bool TooManyPixels(const QSize &size, int bits)
+{
+    return int64_t(size.width()) * size.height() > kDibMaxFilePixels ||
+           !SizeAllowed(size.width(), size.height(), bits);
 }
 
 // Walks the run-length codes of a compressed BMP: complete when they reach
@@ -263,10 +305,30 @@ GifFacts ScanGif(const QByteArray &b)
     return facts;
 }
 
+// From the signature over every chunk to IEND: each chunk's declared length
+// must fit into the bytes that follow it, so no decoder ever reserves
+// memory for data the file does not hold.
+bool PngComplete(const QByteArray &b)
+{
+    qsizetype pos = 8;
+    while (b.size() - pos >= 12) {
+        const uint32_t length = qFromBigEndian<uint32_t>(b.constData() + pos);
+        if (length > 0x7FFFFFFFu || length > uint64_t(b.size() - pos - 12))
+            return false;
+        const bool end = b.mid(pos + 4, 4) == "IEND";
+        pos += 12 + qsizetype(length);
+        if (end)
+            return true;
+    }
+    return false;
+}
+
 // Qt's readers hand out what they could decode of a cut-off BMP, JPEG or
-// GIF; such a file counts as unreadable.
+// GIF, and reserve what a PNG chunk claims; such a file counts as damaged.
 bool FileComplete(const QByteArray &b)
 {
+    if (HasPngSignature(b))
+        return PngComplete(b);
     if (IsBmp(b))
         return BmpComplete(b);
     if (b.startsWith("\xFF\xD8"))
@@ -447,38 +509,60 @@ extern "C" {
 
 dib OpenDib(const char *filename, int, void *)
 {
+    SetLastError(kDibUnreadable);
     if (!filename || !*filename)
         return dib{};
     const QString name = QFile::decodeName(filename);
     // Regular files only: a pipe or device would block or never end.
     const QFileInfo info(name);
-    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxFileBytes)
+    if (!info.isFile() || info.size() <= 0)
         return dib{};
+    if (info.size() > kMaxFileBytes)
+        return SetLastError(kDibTooLarge);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return dib{};
     QByteArray bytes = file.readAll();
     file.close();
-    if (!FileComplete(bytes))
-        return dib{};
     const int fileBits = FileBitsPerPixel(bytes);
+    // Qt decodes to at least 8 bits a pixel unless the file has 1 bit.
+    const int decodedBits = fileBits == 1 ? 1 : 8;
+    const QSize header = HeaderSize(bytes);
+    if (header.isValid() && !header.isEmpty() && TooManyPixels(header, decodedBits))
+        return SetLastError(kDibTooLarge, header.width(), header.height());
+    if (!FileComplete(bytes))
+        return SetLastError(kDibDamaged);
     const GifFacts gif = IsGif(bytes) ? ScanGif(bytes) : GifFacts();
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    // The size the header claims decides before Qt allocates anything; Qt
-    // decodes to at least 8 bits a pixel unless the file has 1 bit.
+    // The size Qt's reader finds (a JPEG's frame) decides too, before it
+    // allocates anything.
     const QSize claimed = reader.size();
-    if (claimed.isValid() && !SizeAllowed(claimed.width(), claimed.height(), fileBits == 1 ? 1 : 8))
-        return dib{};
+    if (claimed.isValid() && TooManyPixels(claimed, decodedBits))
+        return SetLastError(kDibTooLarge, claimed.width(), claimed.height());
     // Qt's own limit, in MB, counts its 32-bit pixels of a picture that ends
     // up with 24.
     reader.setAllocationLimit(int(kDibMaxPixelBytes * 4 / 3 >> 20));
+    // Photos are stored as the camera was held and say how to turn them.
+    reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
-        return dib{};
-    return FromImage(image, fileBits, gif);
+        return SetLastError(kDibDamaged);
+    const int width = image.width(), height = image.height();
+    dib d = FromImage(image, fileBits, gif);
+    SetLastError(d.poih ? kDibOk : kDibTooLarge, width, height);
+    return d;
+}
+
+int DibLastError(int32_t *width, int32_t *height)
+{
+    if (width)
+        *width = lastError.width;
+    if (height)
+        *height = lastError.height;
+    return lastError.code;
 }
 
 dib newdib(int32_t width, int32_t height, int32_t bits, const TDibInfo *info, int32_t numColors)

@@ -62,15 +62,31 @@ struct dib {
 // claiming one) is refused before any pixel memory is allocated.
 constexpr int32_t kDibMaxSide = 32768;
 constexpr int64_t kDibMaxPixelBytes = int64_t(512) << 20;
+// Largest picture file OpenDib opens, in pixels: 64 megapixels, more than a
+// whole A4 page at 600 dpi (about 35) needs. Beyond it a file is refused
+// from its header, before any pixel memory is allocated.
+constexpr int64_t kDibMaxFilePixels = int64_t(64) << 20;
+
+// Why OpenDib gave no picture (DibLastError).
+enum : int {
+    kDibOk = 0,
+    kDibUnreadable = 1, // missing, not a regular file, or not readable
+    kDibDamaged = 2,    // not a picture, or its structure is broken or cut off
+    kDibTooLarge = 3,   // beyond the limits above
+};
 
 extern "C" {
 // filename: 8-bit string in the system's code page (UTF-8 here); flags and
 // owner are not used. Keeps 1, 4, 8 and 24 bits where the file has them
 // (GIFs 8 bits with their colour table, grey files 8 bits with a grey
 // palette); other depths become 24 bits. Transparent parts, also transparent
-// palette entries, are laid over white. A missing, unreadable, truncated or
-// oversized file gives a descriptor without a picture (all zero).
+// palette entries, are laid over white; a stored orientation (Exif) is
+// applied. A missing, unreadable, truncated or oversized file gives a
+// descriptor without a picture (all zero).
 DIBKIT3_API dib OpenDib(const char *filename, int flags, void *owner);
+// The outcome of this thread's last OpenDib (kDibOk …) and, for kDibTooLarge,
+// the size the file claimed (0 when unknown).
+DIBKIT3_API int DibLastError(int32_t *width, int32_t *height);
 // A zero-filled picture of 1, 4, 8 or 24 bits; the colour table is copied
 // from `info` (numColors entries, at most 2^bits) when given. poih is 0 and
 // the descriptor all zero when the picture could not be made: another depth,

@@ -68,12 +68,11 @@ void MakeTrueColor(dib &d)
         const uint8_t *src = d.poi + int64_t(y) * d.bytew;
         uint8_t *dst = t.poi + int64_t(y) * t.bytew;
         for (int x = 0; x < w; ++x) {
-            if (bits == 1) {
-                // By pixel value only: the two colours of the picture do not count.
-                setpixel(t, x, y, getpixel(d, x, y) == 0 ? 0x000000 : 0xFFFFFF);
-                continue;
-            }
-            const int v = bits == 4 ? ((x & 1) ? src[x / 2] & 0x0F : src[x / 2] >> 4) : src[x];
+            // Every depth goes through its palette: a 1-bit picture may hold
+            // its two colours in either order.
+            const int v = bits == 1   ? (src[x / 8] >> (7 - x % 8)) & 1
+                          : bits == 4 ? ((x & 1) ? src[x / 2] & 0x0F : src[x / 2] >> 4)
+                                      : src[x];
             const TPalEntry &e = d.pal.rgb0[v];
             dst[3 * x] = e.peBlue;
             dst[3 * x + 1] = e.peGreen;

@@ -19,14 +19,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         palettePath = dir.filePath("texture.png");
         ASSERT_TRUE(WriteBytes(palettePath, PalettePng(IndexedPicture(5, 3, 40), 8)));
-        monoPath = dir.filePath("mono.bmp");
-        QImage mono(9, 2, QImage::Format_Mono);
-        mono.setColor(0, qRgb(255, 0, 0));
-        mono.setColor(1, qRgb(0, 0, 255));
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 9; ++x)
-                mono.setPixel(x, y, uint((x + y) % 2));
-        ASSERT_TRUE(WriteBytes(monoPath, Encode(mono, "bmp")));
     }
 
     TLayoutSettings Settings(const QString &file, bool gray, bool lighten, double hell = 50, double sat = 0) const
@@ -49,7 +41,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString palettePath, monoPath;
+    QString palettePath;
 };
 
 TEST_F(Background, UncheckedBoxesKeepTheFileAsItIs)
@@ -119,16 +111,41 @@ TEST_F(Background, BrightnessOneIsAlmostWhite)
     FreeDib(di2);
 }
 
-TEST_F(Background, OneBitPictureBecomesBlackAndWhiteByValue)
+TEST_F(Background, BlackAndWhitePicturesKeepTheirColoursWithProcessingOn)
 {
-    dib di2 = NoDib();
-    LoadBackground(Settings(monoPath, false, true, 100, 0), di2);
-    ASSERT_TRUE(HasPicture(di2));
-    ASSERT_EQ(DibBits(di2), 24);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 9; ++x)
-            EXPECT_EQ(getpixel(di2, x, y), (x + (1 - y)) % 2 ? 0xFFFFFFu : 0u) << x << "," << y;
-    FreeDib(di2);
+    // The left half of each row is drawn in black, the right in white; the
+    // file stores black as palette entry 0 or as entry 1, as PNG or BMP.
+    const int w = 9, h = 2;
+    for (bool blackFirst : {true, false}) {
+        const QList<QRgb> palette = blackFirst ? QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
+                                               : QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+        const uint blackIndex = blackFirst ? 0 : 1;
+        QImage mono(w, h, QImage::Format_Mono);
+        mono.setColorTable(palette);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mono.setPixel(x, y, x < w / 2 ? blackIndex : 1 - blackIndex);
+        QList<QByteArray> rows;
+        for (int y = 0; y < h; ++y)
+            rows << QByteArray(reinterpret_cast<const char *>(mono.constScanLine(y)), (w + 7) / 8);
+        const QString png = dir.filePath(blackFirst ? "black-first.png" : "white-first.png");
+        const QString bmp = dir.filePath(blackFirst ? "black-first.bmp" : "white-first.bmp");
+        ASSERT_TRUE(WriteBytes(png, MakePng(w, h, 1, 3, palette, rows)));
+        ASSERT_TRUE(WriteBytes(bmp, Encode(mono, "bmp")));
+        for (const QString &file : {png, bmp}) {
+            for (bool gray : {false, true}) {
+                dib di2 = NoDib();
+                LoadBackground(Settings(file, gray, true, 100, 0), di2);
+                ASSERT_TRUE(HasPicture(di2)) << qPrintable(file);
+                ASSERT_EQ(DibBits(di2), 24);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        EXPECT_EQ(getpixel(di2, x, y), x < w / 2 ? 0u : 0xFFFFFFu)
+                            << qPrintable(file) << " gray " << gray << " at " << x << "," << y;
+                FreeDib(di2);
+            }
+        }
+    }
 }
 
 TEST_F(Background, ChangingBrightnessTwiceEqualsSettingItOnce)

@@ -384,6 +384,97 @@ TEST(OpenDib, NamesThatAreNoPictureFile)
     }
 }
 
+// A PNG whose text chunk claims about 2 GB that the file does not hold.
+QByteArray PngWithHugeTextChunk()
+{
+    QByteArray b = PngHeaderOnly(1, 1, 8, 0);
+    b += QByteArray::fromHex("7FFFFFF0") + "tEXt" + "Comment\0x" + QByteArray(16, 'y');
+    return b;
+}
+
+// A complete 29-byte GIF whose logical screen is 13,320 × 13,365 pixels.
+QByteArray GifWithHugeScreen()
+{
+    QByteArray b("GIF89a");
+    b += QByteArray::fromHex("0834") + QByteArray::fromHex("3534") + QByteArray::fromHex("000000");
+    b += QByteArray::fromHex("2C" "0000" "0000" "0100" "0100" "00");
+    b += QByteArray::fromHex("02" "024401" "00" "3B");
+    return b;
+}
+
+TEST(OpenDib, SaysWhyItRefusedBeforeAllocating)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int code;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"ok.png", Encode(Rgb5x3(), "png"), kDibOk, 5, 3},
+        {"text2gb.png", PngWithHugeTextChunk(), kDibDamaged, 0, 0},
+        {"noiend.png", Encode(Rgb5x3(), "png").chopped(12), kDibDamaged, 0, 0},
+        {"screen.gif", GifWithHugeScreen(), kDibTooLarge, 13320, 13365},
+        {"huge.png", PngHeaderOnly(100000, 100000, 8, 2) + QByteArray(100, '\0'), kDibTooLarge, 100000, 100000},
+        // 8193 × 8193 is just over 64 megapixels, well inside the byte limits.
+        {"over64mp.png", PngHeaderOnly(8193, 8193, 1, 0) + QByteArray(100, '\0'), kDibTooLarge, 8193, 8193},
+        {"garbage.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(600, '\xFF'), kDibDamaged, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        dib d = OpenDib(QFile::encodeName(path).constData(), 0, nullptr);
+        int32_t w = -1, h = -1;
+        EXPECT_EQ(DibLastError(&w, &h), c.code) << c.name;
+        EXPECT_EQ(d.poi != nullptr, c.code == kDibOk) << c.name;
+        EXPECT_EQ(w, c.width) << c.name;
+        EXPECT_EQ(h, c.height) << c.name;
+        deldib(d);
+    }
+    dib d = OpenDib(QFile::encodeName(dir.filePath("missing.png")).constData(), 0, nullptr);
+    EXPECT_EQ(DibLastError(nullptr, nullptr), kDibUnreadable);
+    deldib(d);
+}
+
+// A JPEG of `image` with an Exif block saying how the picture is turned.
+QByteArray JpegWithOrientation(const QImage &image, int orientation)
+{
+    const QByteArray jpeg = Encode(image, "jpg", 100);
+    QByteArray tiff = QByteArray::fromHex("49492A0008000000" "0100" "1201" "0300" "01000000");
+    tiff += char(orientation);
+    tiff += QByteArray::fromHex("000000" "00000000");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1 = QByteArray::fromHex("FFE1");
+    app1 += char((payload.size() + 2) >> 8);
+    app1 += char((payload.size() + 2) & 0xFF);
+    return jpeg.left(2) + app1 + payload + jpeg.mid(2);
+}
+
+TEST(OpenDib, PhotosAreTurnedAsTheirExifSays)
+{
+    // 16 × 8, left half red, right half blue; orientation 6 means the picture
+    // is shown turned 90° clockwise: 8 × 16, red on top.
+    QImage photo(16, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            photo.setPixel(x, y, x < 8 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    ASSERT_TRUE(WriteBytes(path, JpegWithOrientation(photo, 6)));
+    dib d = OpenDib(QFile::encodeName(path).constData(), 0, nullptr);
+    ASSERT_NE(d.poi, nullptr);
+    EXPECT_EQ(DibWidth(d), 8);
+    EXPECT_EQ(DibHeight(d), 16);
+    // Stored rows run bottom-up: the top row is the last.
+    const uint32_t top = getpixel(d, 4, 13), bottom = getpixel(d, 4, 2);
+    EXPECT_GT(Red(top), 200);
+    EXPECT_LT(Blue(top), 60);
+    EXPECT_GT(Blue(bottom), 200);
+    EXPECT_LT(Red(bottom), 60);
+    deldib(d);
+}
+
 TEST(OpenDib, ReadsUtf8Names)
 {
     QTemporaryDir dir;

@@ -36,8 +36,9 @@ TEST(FreeDib, LeavesNoPointerBehind)
     EXPECT_FALSE(HasPicture(none));
 }
 
-TEST(MakeTrueColor, OneBitGoesByPixelValueWhateverTheColours)
+TEST(MakeTrueColor, OneBitTakesItsPaletteColoursInEitherOrder)
 {
+    // Black first or white first: the darker colour stays dark.
     const QList<QRgb> palettes[] = {
         {qRgb(255, 0, 0), qRgb(0, 255, 0)},
         {qRgb(255, 255, 255), qRgb(0, 0, 0)},
@@ -54,7 +55,7 @@ TEST(MakeTrueColor, OneBitGoesByPixelValueWhateverTheColours)
         EXPECT_EQ(d.bytew, 36);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 11; ++x)
-                EXPECT_EQ(getpixel(d, x, y), (x + y) % 3 == 0 ? 0xFFFFFFu : 0u) << x << "," << y;
+                EXPECT_EQ(getpixel(d, x, y), palette[(x + y) % 3 == 0] & 0xFFFFFFu) << x << "," << y;
         FreeDib(d);
     }
 }
