@@ -152,6 +152,28 @@ void *TDynaArray::Add()
     return GetObject(count - 1);
 }
 
+void *TDynaArray::AddMany(uint32_t n, const void *records)
+{
+    if (n == 0)
+        return aobj;
+    const uint32_t before = count;
+    if (n > UINT32_MAX - before)
+        reportOutOfMemory(before == 0 ? 1 : 2, (static_cast<uint64_t>(before) + n) * size);
+    count += n;
+    try {
+        AllocMoreMem();
+    } catch (...) {
+        count = before;
+        throw;
+    }
+    // The old block may hold what deleted records left behind its end.
+    if (records)
+        std::memcpy(recordAt(before), records, static_cast<std::size_t>(n) * size);
+    else
+        std::memset(recordAt(before), 0, static_cast<std::size_t>(n) * size);
+    return GetObject(count - 1);
+}
+
 void *TDynaArray::Insert(int32_t nr)
 {
     if (nr < 0 || static_cast<uint32_t>(nr) > count)

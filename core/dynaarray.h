@@ -46,6 +46,11 @@ public:
 
     void *GetObject(uint32_t Index);
     void *Add();
+    // Appends n records in one step: copies of `records`, or zero-filled
+    // when it is nullptr. The block grows once to the step that holds them
+    // all, so loading n records costs about n, not n². The last one becomes
+    // current.
+    void *AddMany(uint32_t n, const void *records);
     void *Insert(int32_t nr);
     void Delete(int32_t nr);
     void Change(int32_t nr1, int32_t nr2);
@@ -85,6 +90,7 @@ public:
     explicit TDynaList(T **typpoi) : TDynaArray(sizeof(T), typpoi) {}
     T *GetObject(uint32_t Index) { return static_cast<T *>(TDynaArray::GetObject(Index)); }
     T *Add() { return static_cast<T *>(TDynaArray::Add()); }
+    T *AddMany(uint32_t n, const T *records) { return static_cast<T *>(TDynaArray::AddMany(n, records)); }
     T *Insert(int32_t nr) { return static_cast<T *>(TDynaArray::Insert(nr)); }
     T *Current() const { return static_cast<T *>(aobj); }
     // Read access without moving the cursor or the external variable.

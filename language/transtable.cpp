@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -102,21 +103,40 @@ void TTranslation::ClearIndex()
     }
 }
 
-void TTranslation::AppendRow(const QString *cells, int n)
+TransRec TTranslation::MakeRow(const QString *cells, int n)
 {
-    // The strings are made before the row, so a failed allocation leaves no
-    // row with missing cells behind.
-    char16_t *made[kTransColumns] = {};
+    // A failed allocation frees the strings made so far: no row with
+    // missing cells is left behind.
+    TransRec rec = {};
     try {
         for (int c = 0; c < kTransColumns; ++c)
-            made[c] = NewWStr(c < n ? cells[c] : QString());
-        TransRec *rec = transtable->Add();
-        std::memcpy(rec->cells, made, sizeof made);
+            rec.cells[c] = NewWStr(c < n ? cells[c] : QString());
     } catch (...) {
-        for (char16_t *&cell : made)
+        for (char16_t *&cell : rec.cells)
             FreeWStr(cell);
         throw;
     }
+    return rec;
+}
+
+void TTranslation::AppendRows(std::vector<TransRec> &rows)
+{
+    try {
+        transtable->AddMany(static_cast<uint32_t>(rows.size()), rows.data());
+    } catch (...) {
+        for (TransRec &rec : rows)
+            for (char16_t *&cell : rec.cells)
+                FreeWStr(cell);
+        rows.clear();
+        throw;
+    }
+    rows.clear();
+}
+
+void TTranslation::AppendRow(const QString *cells, int n)
+{
+    std::vector<TransRec> row{MakeRow(cells, n)};
+    AppendRows(row);
 }
 
 void TTranslation::InsertIndexEntry(const QString &key, int32_t row, int32_t at)
@@ -148,23 +168,37 @@ void TTranslation::ReadTable(QIODevice &file)
     // breaks off inside, which ends the loop with the short read.
     const qint64 fitting = BytesLeft(file) / (static_cast<qint64>(columns) * 4);
     const qint64 attempts = rows <= fitting ? rows : fitting + 1;
+    // The rows are collected and appended in one step, so n rows cost about
+    // n; what was read before a damage is appended all the same.
+    std::vector<TransRec> collected;
+    collected.reserve(static_cast<size_t>(std::min<qint64>(attempts, fitting)));
     QString cells[kTransColumns];
-    for (qint64 r = 0; r < attempts; ++r) {
-        int32_t got = 0;
-        try {
-            for (; got < columns; ++got) {
-                QString s = ReadStringW(file);
-                if (got < kTransColumns)
-                    cells[got] = std::move(s);
+    try {
+        for (qint64 r = 0; r < attempts; ++r) {
+            int32_t got = 0;
+            try {
+                for (; got < columns; ++got) {
+                    QString s = ReadStringW(file);
+                    if (got < kTransColumns)
+                        cells[got] = std::move(s);
+                }
+            } catch (const EInOutError &e) {
+                // A row broken after a source text keeps the cells read so far.
+                if (got > 0 && !cells[0].isEmpty())
+                    collected.push_back(MakeRow(cells, got < kTransColumns ? got : kTransColumns));
+                AppendRows(collected);
+                throw EInOutError(e.reason(),
+                                  {Tx("Zeile %1 von %2", {QString::number(r + 1), QString::number(rows)})});
             }
-        } catch (const EInOutError &e) {
-            // A row broken after a source text keeps the cells read so far.
-            if (got > 0 && !cells[0].isEmpty())
-                AppendRow(cells, got < kTransColumns ? got : kTransColumns);
-            throw EInOutError(e.reason(), {Tx("Zeile %1 von %2", {QString::number(r + 1), QString::number(rows)})});
+            collected.push_back(MakeRow(cells, columns < kTransColumns ? columns : kTransColumns));
         }
-        AppendRow(cells, columns < kTransColumns ? columns : kTransColumns);
+    } catch (const std::bad_alloc &) {
+        for (TransRec &rec : collected)
+            for (char16_t *&cell : rec.cells)
+                FreeWStr(cell);
+        throw;
     }
+    AppendRows(collected);
 }
 
 void TTranslation::WriteTable(QIODevice &file) const

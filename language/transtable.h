@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -84,6 +85,9 @@ private:
     void ClearTable();
     void ClearIndex();
     void AppendRow(const QString *cells, int n);
+    static TransRec MakeRow(const QString *cells, int n);
+    // Appends the rows in one step and empties `rows`; on failure frees them.
+    void AppendRows(std::vector<TransRec> &rows);
     // Puts an index entry at position `at` of its bucket, or appends it for -1.
     void InsertIndexEntry(const QString &key, int32_t row, int32_t at);
     bool KeepDamagedCopy();
