@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -307,6 +308,77 @@ TEST(DynaArray, BlockBeyondThirtyTwoBitsIsRefusedNotWrapped)
     EXPECT_EQ(huge.count, 0u);
     EXPECT_EQ(huge.poi, nullptr);
     SetOutOfMemoryReporter(nullptr);
+}
+
+TEST(DynaArray, AddManyAppendsInOneStepWithTheUsualBlockSize)
+{
+    struct Case {
+        int before;    // records already there, then one deleted so stale bytes lie behind the end
+        uint32_t n;
+        bool copies;   // from records, else zero-filled
+    };
+    const Case cases[] = {{0, 1, true}, {0, 250, true}, {3, 97, false}, {101, 1000, true}, {50, 0, true}};
+    for (const Case &c : cases) {
+        Rec *cur = nullptr;
+        TDynaList<Rec> list(&cur);
+        fill(list, c.before);
+        if (c.before > 0)
+            list.Delete(c.before - 1);
+        const uint32_t kept = list.count;
+        std::vector<Rec> source(c.n);
+        for (uint32_t i = 0; i < c.n; ++i) {
+            source[i] = Rec{};
+            source[i].a = 1000 + int(i);
+        }
+        int blocks = 0;
+        allocations = 0;
+        failAt = -1;
+        BlockAllocator old = SetBlockAllocator([](std::size_t bytes) {
+            ++allocations;
+            return std::calloc(1, bytes);
+        });
+        Rec *last = list.AddMany(c.n, c.copies ? source.data() : nullptr);
+        blocks = allocations;
+        SetBlockAllocator(old);
+
+        const uint32_t total = kept + c.n;
+        ASSERT_EQ(list.count, total) << c.before << "+" << c.n;
+        EXPECT_LE(blocks, 1) << "one block for the whole append";
+        EXPECT_EQ(list.amemsize, total == 0 ? 0u : (total + 99) / 100 * 100 * uint32_t(sizeof(Rec)));
+        for (uint32_t i = 0; i < kept; ++i)
+            EXPECT_EQ(list.At(i)->a, int(i));
+        for (uint32_t i = 0; i < c.n; ++i) {
+            if (c.copies)
+                EXPECT_EQ(list.At(kept + i)->a, 1000 + int(i));
+            else
+                EXPECT_TRUE(allZero(list.At(kept + i), sizeof(Rec))) << i;
+        }
+        if (c.n > 0) {
+            EXPECT_EQ(last, list.At(total - 1));
+            EXPECT_EQ(cur, last);
+        }
+    }
+}
+
+TEST(DynaArray, AddManyThatCannotGetItsBlockKeepsTheRecords)
+{
+    SetOutOfMemoryReporter([](const TError &) {});
+    Rec *cur = nullptr;
+    TDynaList<Rec> list(&cur);
+    fill(list, 100);
+    allocations = 0;
+    failAt = 0;
+    BlockAllocator old = SetBlockAllocator(failingAllocator);
+    EXPECT_THROW(list.AddMany(5, nullptr), EOutOfMemory);
+    SetBlockAllocator(old);
+    SetOutOfMemoryReporter(nullptr);
+    ASSERT_EQ(list.count, 100u);
+    EXPECT_EQ(list.At(99)->a, 99);
+    // A count that does not fit 32 bits is refused, not wrapped.
+    SetOutOfMemoryReporter([](const TError &) {});
+    EXPECT_THROW(list.AddMany(UINT32_MAX, nullptr), EOutOfMemory);
+    SetOutOfMemoryReporter(nullptr);
+    EXPECT_EQ(list.count, 100u);
 }
 
 TEST(HeapStrings, ZeroTerminatedCopies)
