@@ -1,5 +1,6 @@
 // formidex: the designer window, or one of the command-line modes.
 
+#include "core/appfiles.h"
 #include "core/commandline.h"
 #include "core/mainwindow.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     app.setApplicationName("Formidex");
-    TMainForm window;
+    TMainForm window(app.arguments().mid(1), ProgramDataFolder());
     window.show();
     return app.exec();
 }

@@ -1,13 +1,202 @@
 #pragma once
-// The main window of the designer.
+// The main window of the designer. Its handlers live beside their subsystem:
+// this folder the window shell, start-up and document commands
+// (mainwindow.cpp), layout/ the layout tabs and their binding to the settings
+// record (layouttabs.cpp) and the preview and printing (preview.cpp),
+// pictures/ the tabs "Hintergrund" and "Logo" (picturetabs.cpp).
+
+#include "core/document.h"
+#include "core/error.h"
+#include "core/optionsfile.h"
+#include "layout/renderer.h"
+#include "core/settings.h"
+#include "layout/pagepictures.h"
 
 #include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QColorDialog;
+class QDoubleSpinBox;
+class QFontDialog;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QRect;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+class TAboutBox;
+class TFilenameEdit;
+class TPicturePane;
+class TPreviewBox;
+class TPreviewPages;
+class TShape;
+class TTranslation;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // `arguments`: the command line after the program name; `dataFolder`: where
+    // options.dat and translate.dat are kept, ending in '/'.
+    TMainForm(const QStringList &arguments, const QString &dataFolder, QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    // The document, the settings and the two page pictures the window owns.
+    TFormDocument doc;
+    TLayoutSettings settings;
+    TPagePictures pictures;
+    TLanguageOptions options;
+    std::unique_ptr<TTranslation> translation;
+    QString progpath;
+    bool infirst = false;
+
+    // Message N in the interface language.
+    QString GetMessageText(int n);
+
+    // Document commands of Part "Start-up and main window".
+    void Neu1Click();
+    void OpenBtnClick();
+    bool OpenFile();
+    void SaveBtnClick();
+    bool SaveFile();
+    void SaveAsBtnClick();
+    void EndeBtnClick();
+    void Beenden1Click();
+    void ber1Click();
+    void Timer1Timer();
+    // Opens a project file and shows what it holds: settings in the controls,
+    // its pictures, the preview. Shows nothing itself when it fails.
+    bool OpenFileWithName(const QString &path, TError *error = nullptr);
+    // The unsaved-changes question; true when the caller may go on.
+    bool AskToSave();
+
+    // The settings record's values shown in their controls, without running
+    // the controls' change handlers.
+    void RefreshSettingControls();
+
+    // Preview and printing.
+    void PaintBox1Paint();
+    void ZoomEdChange();
+    void SeiteEdChange();
+    void PageControl1Change(int index);
+    void PaintBox1Click();
+    void DruckenBtnClick();
+    void Druckereinrichten1Click();
+    void AlsPDFexportieren1Click();
+    // The document changed in a way the layout depends on.
+    void DocumentChanged();
+
+    // Pictures.
+    void FilenameEdit2Change();
+    void FilenameEdit1Change();
+    void PaintBox2Paint();
+    void PaintBox3Paint();
+
+    // Button bar
+    QPushButton *OpenBtn, *SaveBtn, *SaveAsBtn, *DruckenBtn, *EndeBtn;
+    // Menus
+    QAction *Neu1, *ffnen1, *Speichern1, *Speichernunter1, *Drucken1, *Druckereinrichten1, *AlsPDFexportieren1,
+        *Beenden1;
+    QAction *Deutsch1, *English1, *Franais1, *Nederlands1, *bersetzen1;
+    QActionGroup *SpracheGroup;
+    QAction *ber1;
+    QTimer *Timer1;
+
+    QTabWidget *PageControl1, *PageControl2;
+
+    // "Felder"
+    QTreeWidget *ListView2, *ListView1;
+    QPushButton *NewKategorieBtn, *KategorieBearbeitenBtn, *KategorienachObenBtn, *KategorieLoechenBtn,
+        *KategorienachuntenBtn;
+    QPushButton *NeuesProduktBtn, *ProduktLoeschenBtn, *ProduktNachObenBtn, *ProduktNachUntenBtn,
+        *AndereKategorieBtn, *NeuesAnkreuzfeldBtn, *NewRadioBtnBtn;
+    QPlainTextEdit *ProdNameEd;
+    QRadioButton *TextCheck, *CheckCheck, *RadioCheck;
+    QDoubleSpinBox *BreitFeldEd, *HochFeldEd;
+    // "Voreinstellungen"
+    QDoubleSpinBox *BreitDefEd, *HochDefEd;
+
+    // "Formular erzeugen"
+    QSpinBox *ZoomEd, *SeiteEd;
+    QScrollArea *ScrollBox1;
+    TPreviewBox *PaintBox1;
+    QLineEdit *KeyEdit;
+
+    // "Layout" and the size controls of "Hintergrund" and "Logo": bound to
+    // the settings record by name through LayoutSettingList().
+    QFontDialog *FontDialog[10] = {}; // FontDialog1 .. FontDialog9 by number
+    QColorDialog *ColorDialog1 = nullptr;
+
+    // "Hintergrund" and "Logo"
+    TFilenameEdit *FilenameEdit2, *FilenameEdit1;
+    QScrollArea *ScrollBox2, *ScrollBox3;
+    TPicturePane *PaintBox2, *PaintBox3;
+
+    TAboutBox *AboutBox = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+
+    void CreateMenus();
+    QWidget *CreateButtonBar();
+    QWidget *CreateFelderTab();
+    QWidget *CreateVoreinstellungenTab();
+    QWidget *CreatePreviewTab();
+    QWidget *CreateLayoutTab();
+    QWidget *CreateHintergrundTab();
+    QWidget *CreateLogoTab();
+    // Connects every control named in LayoutSettingList() to its member.
+    void BindSettings();
+    void ConnectPictureControls();
+    void FontButtonClick(int font);
+    void ShapeMouseDown(TShape *shape);
+    // An engine error in words of the interface language, in an error box.
+    void ShowError(const QString &title, const TError &error);
+    void ShowDocument();
+    // The current printer's page; A4 at 600 dpi when no printer is installed.
+    TPrinterPage CurrentPrinterPage() const;
+    TRenderContext Context() const;
+    void PaintPreviewPart(QPainter &painter, const QRect &part);
+    void TabSheet1Resize();
+    bool PrintInto(QPrinter &printer);
+    QString AskPdfName();
+
+    QStringList arguments;
+    QString dataFolder;
+    // The current printer, or a PDF writer with A4 at 600 dpi when no
+    // printer is installed.
+    std::unique_ptr<QPrinter> printer;
+    bool printerInstalled = false;
+    std::unique_ptr<TPreviewPages> preview;
+    QWidget *previewSheet = nullptr; // ScrollBox1's content: PaintBox1 with its margins
+    QWidget *categoryPanel = nullptr, *fieldPanel = nullptr, *fieldEditorPanel = nullptr;
+    // Each shows its setting's value in its control.
+    std::vector<std::function<void()>> refreshers;
+    int wheelRest = 0; // eighths of a degree not yet turned into a wheel step
 };
 
 // Shows the out-of-memory report of the record arrays as an error box

@@ -1,6 +1,7 @@
 #include "core/dynaarray.h"
 #include "core/mainwindow.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -21,7 +22,7 @@ private slots:
 
 void MainWindowTest::outOfMemoryShowsErrorBoxAndOperationFails()
 {
-    TMainForm window;
+    TMainForm window({}, QDir::tempPath() + "/");
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     // The box is modal: read and close it from the event loop it runs.
