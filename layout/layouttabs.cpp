@@ -117,17 +117,35 @@ private:
     int row = 0;
 };
 
-// A QFont for the font dialog, and back. The face the user saw keeps the
-// name the file gave it, so a Windows face shown through its substitute
-// survives an unchanged dialog.
+// The font dialog lists the faces installed here: a Windows face is shown
+// as the face that stands in for it.
+QFont ShownFont(const TFontSetting &setting)
+{
+    QFont font = MakeFont(setting, 100);
+    font.setFamily(QFontInfo(font).family());
+    return font;
+}
+
+// Back from the dialog. The dialog may show a face differently from how the
+// setting names it (a stand-in face, a style it lacks), so only what the user
+// changed against what the dialog first showed replaces the setting: an
+// unchanged dialog leaves "Arial Black" bold as it was, a new face comes
+// with the size and style chosen for it.
 TFontSetting TakeFont(const TFontSetting &old, const QFont &shown, const QFont &chosen)
 {
     TFontSetting f = old;
-    if (chosen.family() != QFontInfo(shown).family() && chosen.family() != shown.family())
+    const bool newFace = chosen.family() != shown.family();
+    if (newFace)
         f.name = chosen.family();
-    f.size = chosen.pointSize() > 0 ? chosen.pointSize() : old.size;
-    f.style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
-              (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
+    if ((newFace || chosen.pointSize() != shown.pointSize()) && chosen.pointSize() > 0)
+        f.size = chosen.pointSize();
+    const std::pair<bool (QFont::*)() const, uint8_t> styles[] = {
+        {&QFont::bold, fsBold}, {&QFont::italic, fsItalic}, {&QFont::underline, fsUnderline},
+        {&QFont::strikeOut, fsStrikeOut}};
+    for (const auto &[has, bit] : styles) {
+        if (newFace || (chosen.*has)() != (shown.*has)())
+            f.style = (chosen.*has)() ? (f.style | bit) : (f.style & ~bit);
+    }
     return f;
 }
 
@@ -357,8 +375,8 @@ void TMainForm::FontButtonClick(int n)
         FontDialog[n]->setOption(QFontDialog::DontUseNativeDialog);
     }
     TFontSetting &setting = *settings.Font(n);
-    const QFont shown = MakeFont(setting, 100);
-    FontDialog[n]->setCurrentFont(shown);
+    FontDialog[n]->setCurrentFont(ShownFont(setting));
+    const QFont shown = FontDialog[n]->currentFont();
     if (FontDialog[n]->exec() == QDialog::Accepted)
         setting = TakeFont(setting, shown, FontDialog[n]->selectedFont());
 }

@@ -54,6 +54,14 @@ template <class T> T *Named(const char *name, QWidget *parent)
     return w;
 }
 
+// The caption of a file-name box; it names the box's edit field for screen readers.
+QLabel *FileCaption(TFilenameEdit *box, QWidget *parent)
+{
+    QLabel *label = Caption(QStringLiteral("Dateiname:"), box->Edit(), parent);
+    box->Edit()->setAccessibleName(label->text());
+    return label;
+}
+
 QCheckBox *Check(const char *name, const QString &text, QWidget *parent)
 {
     auto *w = new QCheckBox(text, parent);
@@ -93,7 +101,7 @@ QWidget *TMainForm::CreateHintergrundTab()
     auto *grid = new QGridLayout(page);
 
     FilenameEdit2 = Named<TFilenameEdit>("FilenameEdit2", page);
-    grid->addWidget(Caption(QStringLiteral("Dateiname:"), FilenameEdit2->Edit(), page), 0, 0);
+    grid->addWidget(FileCaption(FilenameEdit2, page), 0, 0);
     grid->addWidget(FilenameEdit2, 0, 1, 1, 3);
 
     auto *colour = Check("BackgroundColorCheck", QStringLiteral("Hintergrundfarbe/Farbverlauf:"), page);
@@ -141,7 +149,7 @@ QWidget *TMainForm::CreateLogoTab()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     FilenameEdit1 = Named<TFilenameEdit>("FilenameEdit1", page);
-    grid->addWidget(Caption(QStringLiteral("Dateiname:"), FilenameEdit1->Edit(), page), 0, 0);
+    grid->addWidget(FileCaption(FilenameEdit1, page), 0, 0);
     grid->addWidget(FilenameEdit1, 0, 1, 1, 3);
     SizeControls(grid, 1, "BreitEd3", "HochEd3", "sverhlogo", page);
     PaintBox3 = new TPicturePane(&pictures.di3);
