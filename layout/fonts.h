@@ -7,7 +7,9 @@
 #include <QFont>
 
 // Registers the substitutes of the Windows faces (Arial, Arial Narrow,
-// Arial Black, Tahoma, MS Sans Serif). Call once after the application exists.
+// Arial Black, Tahoma, MS Sans Serif), and draws glyphs of up to 1024 pixels
+// from the glyph cache, so a page drawn in parts shows the pixels of the whole
+// page. Call once after the application exists, before any text is drawn.
 void InstallFontSubstitutions();
 
 // The font of a setting at a zoom in percent: point size
