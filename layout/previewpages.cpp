@@ -43,6 +43,7 @@ QImage TPreviewPages::DrawPart(const TRenderContext &ctx, int dpi, double zoom, 
     QPainter painter(&image);
     painter.translate(-part.x(), -part.y());
     job->DrawPage(painter, page);
+    painter.end();
     return image;
 }
 
