@@ -5,6 +5,7 @@
 #include "core/document.h"
 #include "layout/layoutpass.h"
 #include "layout/picturecache.h"
+#include "layout/previewpages.h"
 #include "layout/printjob.h"
 #include "core/settings.h"
 
@@ -61,6 +62,37 @@ BENCHMARK(BM_LayoutPass20000Fields)
     ->Args({96, 0})
     ->Args({600, 1})
     ->Args({96, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// A preview repaint of page 20 of the 20,000-field form: a viewport of
+// 740 × 480 pixels scrolled down the page, at zoom 100 and 400. Second
+// argument 1: the layout is kept between paints, as the window keeps it;
+// 0: the document changed before every paint, so each one runs the pass.
+void BM_PreviewRepaint(benchmark::State &state)
+{
+    const double zoom = double(state.range(0));
+    TFormDocument doc;
+    BuildForm(doc, 200, 100, true);
+    TLayoutSettings settings;
+    const TRenderContext ctx{&doc, &settings, nullptr, TPrinterPage{4960, 7016, 600}};
+    const QSize page = TPreviewPages::PageSize(ctx.printer, 96, zoom);
+    TPreviewPages preview;
+    preview.DrawPart(ctx, 96, zoom, 20, QRect(0, 0, 1, 1));
+    int y = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0)
+            preview.Invalidate();
+        y = (y + 97) % (page.height() - 480);
+        const QImage part = preview.DrawPart(ctx, 96, zoom, 20, QRect(0, y, 740, 480));
+        benchmark::DoNotOptimize(part.constBits());
+    }
+    state.counters["passes"] = preview.Passes();
+}
+BENCHMARK(BM_PreviewRepaint)
+    ->Args({100, 1})
+    ->Args({400, 1})
+    ->Args({100, 0})
+    ->Args({400, 0})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
