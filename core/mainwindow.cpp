@@ -450,7 +450,6 @@ void TMainForm::ShowDocument()
     FilenameEdit2Change();
     FilenameEdit1Change();
     DocumentChanged();
-    setWindowTitle(doc.WindowTitle());
     PaintBox1Paint();
 }
 
