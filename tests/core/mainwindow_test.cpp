@@ -64,11 +64,6 @@ TLayoutSettings SettingsInFile(const QString &path)
     return settings;
 }
 
-void WaitFor(const TModalScript &script)
-{
-    QTRY_COMPARE_WITH_TIMEOUT(script.Pending(), 0, 5000);
-}
-
 // The control of a setting, and the value it shows as the record would hold it.
 QString ShownValue(TMainForm &w, const TSettingInfo &info)
 {

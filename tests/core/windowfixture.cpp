@@ -62,6 +62,8 @@ TModalScript::Step Cancel()
     return [](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); };
 }
 
+void WaitFor(const TModalScript &script) { QTRY_COMPARE_WITH_TIMEOUT(script.Pending(), 0, 5000); }
+
 TWindowFixture::TWindowFixture(const QStringList &arguments, bool keepOffer)
 {
     window = std::make_unique<TMainForm>(arguments, dir.path() + QLatin1Char('/'));

@@ -43,6 +43,8 @@ struct TMessageSeen {
 TModalScript::Step Answer(QMessageBox::StandardButton button, TMessageSeen *seen = nullptr);
 TModalScript::Step ChooseFile(const QString &path);
 TModalScript::Step Cancel();
+// Runs the event loop until every step was taken (a test failure after 5 s).
+void WaitFor(const TModalScript &script);
 
 // A shown main window with an empty data folder of its own; the sample offer
 // timer is stopped unless `keepOffer`.

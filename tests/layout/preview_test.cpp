@@ -7,7 +7,11 @@
 #include "layout/printjob.h"
 #include "tests/core/windowfixture.h"
 
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -21,6 +25,8 @@ private slots:
     void previewEqualsExportPng_data();
     void previewEqualsExportPng();
     void previewBoxFollowsZoomWithMargins();
+    void pdfExport_data();
+    void pdfExport();
 };
 
 void PreviewTest::initTestCase()
@@ -97,6 +103,59 @@ void PreviewTest::previewBoxFollowsZoomWithMargins()
     QScrollBar *bar = w.ScrollBox1->verticalScrollBar();
     bar->setValue(bar->maximum());
     QCOMPARE(bar->maximum(), w.ScrollBox1->widget()->height() - w.ScrollBox1->viewport()->height());
+}
+
+void PreviewTest::pdfExport_data()
+{
+    QTest::addColumn<bool>("print"); // "Drucken" without a printer, or "Als PDF exportieren..."
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("export") << false << true;
+    QTest::newRow("print without a printer") << true << true;
+    QTest::newRow("export into a missing folder") << false << false;
+    QTest::newRow("print into a missing folder") << true << false;
+}
+
+void PreviewTest::pdfExport()
+{
+    QFETCH(bool, print);
+    QFETCH(bool, writable);
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    QVERIFY(w.OpenFileWithName(f.SampleCopy()));
+    const QString pdf = writable ? f.Path("formular.pdf") : f.Path("fehlt/formular.pdf");
+    TMessageSeen error;
+    TModalScript script;
+    script.Then([pdf](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        QCOMPARE(files->nameFilters(), QStringList("PDF (*.pdf)"));
+        files->selectFile(pdf);
+        // The missing folder is refused by the dialog itself; the name is
+        // taken as typed, as a dialog of the desktop may pass it on.
+        QMetaObject::invokeMethod(files, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+    });
+    if (!writable)
+        script.Then(Answer(QMessageBox::Ok, &error));
+    if (print)
+        w.DruckenBtn->click();
+    else
+        w.AlsPDFexportieren1->trigger();
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
+    if (writable) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+    } else {
+        QCOMPARE(error.icon, QMessageBox::Critical);
+        QCOMPARE(error.title, w.GetMessageText(21));
+        // file name: reason
+        const QString named = "fehlt/formular.pdf: ";
+        QVERIFY2(error.text.contains(named), qPrintable(error.text));
+        QVERIFY2(!error.text.endsWith(named), "the box names a reason");
+    }
 }
 
 QTEST_MAIN(PreviewTest)
