@@ -3,6 +3,7 @@
 
 #include "installer/cp1252.h"
 #include "installer/installlog.h"
+#include "qtprint.h"
 
 #include <gtest/gtest.h>
 
