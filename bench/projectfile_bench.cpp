@@ -23,8 +23,8 @@ void FillLargeForm(TFormDocument &doc)
     for (int i = 0; i < kKats; ++i) {
         KatRec *k = doc.AddKat(QStringLiteral("Kategorie Nummer %1").arg(i));
         if (i % 2 == 0)
-            k->props = TFormDocument::NewKatProps(QStringLiteral("Eine kurze Einführung in diese Kategorie."),
-                                                  QStringLiteral("bild%1.png").arg(i), 3.0, i % 2, false);
+            doc.SetKatProps(*k, QStringLiteral("Eine kurze Einführung in diese Kategorie."),
+                            QStringLiteral("bild%1.png").arg(i), 3.0, i % 2, false);
         for (int j = 0; j < kFields; ++j)
             doc.AddProd(QStringLiteral("Feldbezeichnung %1 für Größe").arg(j), j % 3, 6.0, 1.25);
     }

@@ -102,26 +102,76 @@ public:
     // anzpreis 0. aprod points to it. Without a current category nothing
     // happens and the result is nullptr.
     ProdRec *AddProd(const QString &name, int32_t kind, double width, double height);
+    // Appends a field with the two texts, no variant rows, no pictures and
+    // every number 0 to the current category, for a reader to fill in; aprod
+    // points to it. Without a current category the result is nullptr.
+    ProdRec *AddEmptyProd(const QString &name, const QString &descr);
+    // Append to a field's lists; the cursor of that list points to the new
+    // record. A failed allocation leaves the list as it was.
+    VarRec *AddVariant(ProdRec &p);
+    PropRec *AddCell(VarRec &row, const QString &text);
+    BildRec *AddBild(ProdRec &p, const QString &filename, double width);
+    // Gives a category its properties, replacing any it had.
+    void SetKatProps(KatRec &k, const QString &introtext, const QString &bildname, double bildbreite,
+                     int32_t bildpos, bool textunter);
+
     // Deletes category i with all it holds.
     void DeleteKat(int32_t i);
     // Deletes field j of the current category.
     void DeleteProd(int32_t j);
 
-    int32_t KatCount() const { return static_cast<int32_t>(kats->count); }
-    KatRec *Kat(int32_t i) const { return kats->At(static_cast<uint32_t>(i)); }
+    // Insert a deep copy of `source` (which may belong to this document or
+    // another) at index `at`, 0 to count; the copy is complete before it is
+    // inserted, so a failed allocation leaves the lists as they were. The
+    // field goes into the current category (aprod points to it; nullptr
+    // without a current category), the category into `kats` (akat points to it).
+    ProdRec *InsertProdCopy(int32_t at, const ProdRec &source);
+    KatRec *InsertKatCopy(int32_t at, const KatRec &source);
+    // Moves field j of the current category into category `toKat` at index
+    // `at`, the record itself with everything it holds; akat stays on the
+    // source, aprod points to the moved field. Indexes out of range or the
+    // current category as target: nothing happens and the result is nullptr.
+    ProdRec *MoveProd(int32_t j, int32_t toKat, int32_t at);
 
-    static KatProps *NewKatProps(const QString &introtext, const QString &bildname, double bildbreite,
-                                 int32_t bildpos, bool textunter);
+    // Release everything a record holds and null its pointers; the record
+    // itself stays where it is.
+    static void FreeProd(ProdRec &p);
+    static void FreeKat(KatRec &k);
     static void FreeKatProps(KatProps *&props);
 
-    // The new-record lists with their record sizes and current-record variables.
-    TDynaList<ProdRec> *NewProdList() { return new TDynaList<ProdRec>(&aprod); }
-    TDynaList<BildRec> *NewBildList() { return new TDynaList<BildRec>(&abild); }
-    TDynaList<VarRec> *NewVarList() { return new TDynaList<VarRec>(&avariante); }
-    TDynaList<PropRec> *NewPropList() { return new TDynaList<PropRec>(&aprop); }
+    // Equality of every member: strings by content, doubles bit for bit (so
+    // -0 and NaN payloads count), lists element by element; a missing list or
+    // string equals an empty one. Properties must be present in both or neither.
+    static bool SameProd(const ProdRec &a, const ProdRec &b);
+    static bool SameKat(const KatRec &a, const KatRec &b);
+    static bool SameKatProps(const KatProps *a, const KatProps *b);
+
+    int32_t KatCount() const { return static_cast<int32_t>(kats->count); }
+    KatRec *Kat(int32_t i) const { return kats->At(static_cast<uint32_t>(i)); }
 
     // Message 24 in the current language; set by the owner of the catalogue.
     std::function<QString()> untitledName;
     // Shows a new window title; set by the window.
     std::function<void(const QString &title)> titleChanged;
+
+private:
+    // New lists with their record sizes and current-record variables.
+    TDynaList<ProdRec> *NewProdList() { return new TDynaList<ProdRec>(&aprod); }
+    TDynaList<BildRec> *NewBildList() { return new TDynaList<BildRec>(&abild); }
+    TDynaList<VarRec> *NewVarList() { return new TDynaList<VarRec>(&avariante); }
+    TDynaList<PropRec> *NewPropList() { return new TDynaList<PropRec>(&aprop); }
+
+    // Complete records that belong to no list yet; on a failed allocation
+    // what was made is released before the exception passes on.
+    ProdRec MakeProd(const QString &name, const QString &descr);
+    ProdRec CopyProd(const ProdRec &source);
+    KatRec CopyKat(const KatRec &source);
+    static KatProps *CopyKatProps(const KatProps *source);
+    static KatProps *NewKatProps(const QString &introtext, const QString &bildname, double bildbreite,
+                                 int32_t bildpos, bool textunter);
+    static void FreeProdList(TDynaList<ProdRec> *&prods);
+    // Insert a complete record into a list; when that fails the record is
+    // released, so the caller never holds it half-owned.
+    static ProdRec *PutProd(TDynaList<ProdRec> &prods, int32_t at, ProdRec &made);
+    KatRec *PutKat(int32_t at, KatRec &made);
 };

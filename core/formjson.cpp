@@ -376,7 +376,7 @@ void SettingsFromJson(const QJsonValue &v, const QString &path, TLayoutSettings 
     o.CheckAllKnown();
 }
 
-KatProps *KatPropsFromJson(const QJsonValue &v, const QString &path)
+void KatPropsFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc, KatRec &k)
 {
     TJsonObject o(v, path);
     QString introtext;
@@ -396,7 +396,7 @@ KatProps *KatPropsFromJson(const QJsonValue &v, const QString &path)
     if (!(m = o.Get("textunter")).isUndefined())
         textunter = AsBool(m, o.Path("textunter"));
     o.CheckAllKnown();
-    return TFormDocument::NewKatProps(introtext, bildname, bildbreite, bildpos, textunter);
+    doc.SetKatProps(k, introtext, bildname, bildbreite, bildpos, textunter);
 }
 
 void FieldFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc)
@@ -422,29 +422,25 @@ void FieldFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc)
     if (!(m = o.Get("anzpreis")).isUndefined())
         anzpreis = AsInt32(m, o.Path("anzpreis"));
 
-    // Starts as the program creates a field: one variant row without cells.
-    ProdRec *p = doc.AddProd(name, kind, width, height);
+    ProdRec *p = doc.AddEmptyProd(name, descr);
+    p->kind = kind;
+    p->width = width;
+    p->height = height;
     p->anzpreis = anzpreis;
-    ReplaceWStr(p->descr, descr);
 
     if (!(m = o.Get("varianten")).isUndefined()) {
         const QJsonArray rows = AsArray(m, o.Path("varianten"));
-        TDynaList<VarRec> *varianten = p->varianten;
-        varianten->First();
-        while (varianten->WhileNext())
-            delete doc.avariante->props;
-        varianten->Clear();
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const QString rowPath = Index(o.Path("varianten"), r);
             const QJsonArray cells = AsArray(rows[r], rowPath);
-            VarRec *row = varianten->Add();
-            row->props = doc.NewPropList();
-            TDynaList<PropRec> *props = row->props;
-            for (qsizetype c = 0; c < cells.size(); ++c) {
-                const QString text = AsRecordText(cells[c], Index(rowPath, c));
-                props->Add()->text = NewWStr(text);
-            }
+            VarRec *row = doc.AddVariant(*p);
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                doc.AddCell(*row, AsRecordText(cells[c], Index(rowPath, c)));
         }
+    } else {
+        // Without rows given the field starts as the program creates one:
+        // one variant row without cells.
+        doc.AddVariant(*p);
     }
     if (!(m = o.Get("bilder")).isUndefined()) {
         const QJsonArray pictures = AsArray(m, o.Path("bilder"));
@@ -458,9 +454,7 @@ void FieldFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc)
             if (!(pm = pic.Get("filename")).isUndefined())
                 filename = AsRecordText(pm, pic.Path("filename"));
             pic.CheckAllKnown();
-            BildRec *bild = p->bilder->Add();
-            bild->width = picWidth;
-            bild->filename = NewWStr(filename);
+            doc.AddBild(*p, filename, picWidth);
         }
     }
     o.CheckAllKnown();
@@ -476,7 +470,7 @@ void CategoryFromJson(const QJsonValue &v, const QString &path, TFormDocument &d
     KatRec *k = doc.AddKat(name);
     m = o.Get("props");
     if (!m.isUndefined() && !m.isNull())
-        k->props = KatPropsFromJson(m, o.Path("props"));
+        KatPropsFromJson(m, o.Path("props"), doc, *k);
     if (!(m = o.Get("fields")).isUndefined()) {
         const QJsonArray fields = AsArray(m, o.Path("fields"));
         // AddKat left akat on this category; the fields are appended to it.

@@ -157,7 +157,7 @@ private:
     qint64 start = 0;
 };
 
-void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
+void ReadField(TReader &r, TFormDocument &doc)
 {
     // The two texts come first, so a field is only added once its strings
     // exist; every pointer of a field record is then valid even in a file
@@ -167,11 +167,7 @@ void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
     r.Item("Beschreibung");
     const QString descr = r.Text();
 
-    ProdRec *p = k->prods->Add();
-    p->name = NewWStr(name);
-    p->descr = NewWStr(descr);
-    p->varianten = doc.NewVarList();
-    p->bilder = doc.NewBildList();
+    ProdRec *p = doc.AddEmptyProd(name, descr);
 
     r.Item("Preisspalten");
     p->anzpreis = r.Int();
@@ -186,16 +182,13 @@ void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
     const int32_t rows = r.Count(kMinVariantRow);
     for (int32_t v = 0; v < rows; ++v) {
         r.Enter("Variantenzeile %1 von %2", v, rows);
-        VarRec *row = p->varianten->Add();
-        row->props = doc.NewPropList();
-        TDynaList<PropRec> *props = row->props;
+        VarRec *row = doc.AddVariant(*p);
         r.Item("Anzahl der Zellen");
         const int32_t cells = r.Count(kMinCell);
         for (int32_t c = 0; c < cells; ++c) {
             r.Enter("Zelle %1 von %2", c, cells);
             r.Item("Text");
-            const QString text = r.Text();
-            props->Add()->text = NewWStr(text);
+            doc.AddCell(*row, r.Text());
             r.Leave();
         }
         r.Leave();
@@ -208,10 +201,7 @@ void ReadField(TReader &r, TFormDocument &doc, KatRec *k)
         r.Item("Breite");
         const double width = r.Real();
         r.Item("Dateiname");
-        const QString filename = r.Text();
-        BildRec *bild = p->bilder->Add();
-        bild->width = width;
-        bild->filename = NewWStr(filename);
+        doc.AddBild(*p, r.Text(), width);
         r.Leave();
     }
 }
@@ -224,12 +214,13 @@ void ReadCategories(TReader &r, TFormDocument &doc)
     for (int32_t i = 0; i < kats; ++i) {
         r.Enter("Kategorie %1 von %2", i, kats);
         r.Item("Name");
-        KatRec *k = doc.AddKat(r.Text());
+        // AddKat leaves akat on the new category; its fields go there.
+        doc.AddKat(r.Text());
         r.Item("Anzahl der Felder");
         const int32_t fields = r.Count(kMinField);
         for (int32_t j = 0; j < fields; ++j) {
             r.Enter("Feld %1 von %2", j, fields);
-            ReadField(r, doc, k);
+            ReadField(r, doc);
             r.Leave();
         }
         r.Leave();
@@ -321,11 +312,8 @@ void ReadKatProps(TReader &r, TFormDocument &doc)
             r.Item("Text unter dem Bild");
             const bool textunter = r.Bool();
             // Entries beyond the categories are read and dropped.
-            if (i < doc.KatCount()) {
-                KatRec *k = doc.Kat(i);
-                TFormDocument::FreeKatProps(k->props);
-                k->props = TFormDocument::NewKatProps(introtext, bildname, bildbreite, bildpos, textunter);
-            }
+            if (i < doc.KatCount())
+                doc.SetKatProps(*doc.Kat(i), introtext, bildname, bildbreite, bildpos, textunter);
         }
         r.Leave();
     }

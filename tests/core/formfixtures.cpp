@@ -15,29 +15,24 @@ void AddField(TFormDocument &doc, const QString &name, int32_t kind, double widt
     doc.AddProd(name, kind, width, height);
 }
 
-// Gives the current field (aprod) carried data: descr, anzpreis, rows, pictures.
-void Carry(TFormDocument &doc, const QString &descr, int32_t anzpreis, const QList<QStringList> &rows,
-           const QList<QPair<double, QString>> &pictures)
+// A field with carried data as a project file may hold it: descr, anzpreis,
+// variant rows of cells and pictures.
+void AddCarryingField(TFormDocument &doc, const QString &name, int32_t kind, double width, double height,
+                      const QString &descr, int32_t anzpreis, const QList<QStringList> &rows,
+                      const QList<QPair<double, QString>> &pictures)
 {
-    ProdRec *p = doc.aprod;
-    ReplaceWStr(p->descr, descr);
+    ProdRec *p = doc.AddEmptyProd(name, descr);
+    p->kind = kind;
+    p->width = width;
+    p->height = height;
     p->anzpreis = anzpreis;
-    p->varianten->First();
-    while (p->varianten->WhileNext())
-        delete doc.avariante->props;
-    p->varianten->Clear();
-    for (const QStringList &row : rows) {
-        VarRec *v = p->varianten->Add();
-        v->props = doc.NewPropList();
-        TDynaList<PropRec> *props = v->props;
-        for (const QString &cell : row)
-            props->Add()->text = NewWStr(cell);
+    for (const QStringList &cells : rows) {
+        VarRec *row = doc.AddVariant(*p);
+        for (const QString &cell : cells)
+            doc.AddCell(*row, cell);
     }
-    for (const auto &pic : pictures) {
-        BildRec *b = p->bilder->Add();
-        b->width = pic.first;
-        b->filename = NewWStr(pic.second);
-    }
+    for (const auto &pic : pictures)
+        doc.AddBild(*p, pic.second, pic.first);
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -49,23 +44,20 @@ std::string S(const QString &s) { return s.toStdString(); }
 void FillRichDocument(TFormDocument &doc)
 {
     KatRec *k = doc.AddKat(QStringLiteral("Kunde"));
-    k->props = TFormDocument::NewKatProps(QStringLiteral("Bitte ausfüllen.\r\nDanke!"), QStringLiteral("bild.png"),
-                                          4.5, 1, true);
+    doc.SetKatProps(*k, QStringLiteral("Bitte ausfüllen.\r\nDanke!"), QStringLiteral("bild.png"), 4.5, 1, true);
     AddField(doc, QStringLiteral("Name"), fkText, 6.0, 1.25);
-    AddField(doc, QStringLiteral("Lieferung"), fkCheck, 0.1, 0.55);
-    Carry(doc, QStringLiteral("zweiter Text"), 2,
-          {{QStringLiteral("rot"), QStringLiteral("groß"), QStringLiteral("9,90"), QStringLiteral("12,50")},
-           {QStringLiteral("blau")},
-           {}},
-          {{2.5, QStringLiteral("a.jpg")}, {0.1, QStringLiteral("b.gif")}});
+    AddCarryingField(doc, QStringLiteral("Lieferung"), fkCheck, 0.1, 0.55, QStringLiteral("zweiter Text"), 2,
+                     {{QStringLiteral("rot"), QStringLiteral("groß"), QStringLiteral("9,90"), QStringLiteral("12,50")},
+                      {QStringLiteral("blau")},
+                      {}},
+                     {{2.5, QStringLiteral("a.jpg")}, {0.1, QStringLiteral("b.gif")}});
     AddField(doc, QStringLiteral("Ja"), fkRadio, 1.0 / 3.0, 0.5);
-    AddField(doc, QStringLiteral("Alt"), 7, 1e-3, 12345.678);
-    Carry(doc, QString(), -4, {}, {});
+    AddCarryingField(doc, QStringLiteral("Alt"), 7, 1e-3, 12345.678, QString(), -4, {}, {});
 
     doc.AddKat(QStringLiteral("Leer"));
 
     k = doc.AddKat(QStringLiteral("Größe"));
-    k->props = TFormDocument::NewKatProps(QString(), QString(), 3.0, 0, false);
+    doc.SetKatProps(*k, QString(), QString(), 3.0, 0, false);
     AddField(doc, QStringLiteral("Zwei\r\nZeilen"), fkText, 18.0, 2.5);
 }
 

@@ -144,11 +144,9 @@ TEST(FormJson, EveryDoubleSurvivesBitForBit)
     doc.AddKat(QStringLiteral("Zahlen"));
     for (double v : values) {
         ProdRec *p = doc.AddProd(QStringLiteral("f"), fkText, v, -v);
-        BildRec *b = p->bilder->Add();
-        b->filename = NewWStr(QString());
-        b->width = v;
+        doc.AddBild(*p, QString(), v);
     }
-    doc.Kat(0)->props = TFormDocument::NewKatProps(QString(), QString(), -0.0, 0, false);
+    doc.SetKatProps(*doc.Kat(0), QString(), QString(), -0.0, 0, false);
 
     const QByteArray text = ThroughJsonText(doc, TLayoutSettings());
     EXPECT_TRUE(text.contains("\"-0\""));

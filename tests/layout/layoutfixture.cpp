@@ -54,7 +54,7 @@ void TTestForm::KatWithPicture(const QString &name, const QString &picture, doub
                                bool textunter, const QString &intro)
 {
     KatRec *kat = doc.AddKat(name);
-    kat->props = TFormDocument::NewKatProps(intro, picture, bildbreite, bildpos, textunter);
+    doc.SetKatProps(*kat, intro, picture, bildbreite, bildpos, textunter);
 }
 
 void TTestForm::Text(const QString &label, double widthCm, double heightCm)

@@ -527,7 +527,7 @@ TEST(DamagedValues, UnknownKindsAndWildSizesStayHarmless)
     f.Text("riesig", 1e300, 1e300);
     f.Check("negativ", -5);
     f.Radio("negativ", -5);
-    f.doc.Kat(0)->props = TFormDocument::NewKatProps(QString(), QString(), -1e300, 1, false);
+    f.doc.SetKatProps(*f.doc.Kat(0), QString(), QString(), -1e300, 1, false);
     f.settings.FontDialog2.size = 2000000000;
     const TPageLayout l = f.Layout();
     const auto fields = Fields(l);
