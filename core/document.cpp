@@ -82,19 +82,19 @@ QString TFormDocument::WindowTitle() const
 
 void TFormDocument::SetChanged()
 {
-    if (maincap.isEmpty())
-        return;
     changed = true;
-    if (titleChanged)
-        titleChanged(WindowTitle());
+    NotifyTitle();
 }
 
 void TFormDocument::SetUnChanged()
 {
-    if (maincap.isEmpty())
-        return;
     changed = false;
-    if (titleChanged)
+    NotifyTitle();
+}
+
+void TFormDocument::NotifyTitle()
+{
+    if (!maincap.isEmpty() && titleChanged)
         titleChanged(WindowTitle());
 }
 

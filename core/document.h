@@ -88,8 +88,8 @@ public:
     // unchanged. Layout settings live elsewhere and are not touched.
     void NewAll();
 
-    // Both do nothing before the window's base title is known (maincap empty);
-    // otherwise they set `changed` and pass the new WindowTitle() to titleChanged.
+    // Set and clear `changed`, then pass the new WindowTitle() to
+    // titleChanged; there is no title to pass before maincap is known.
     void SetChanged();
     void SetUnChanged();
     // maincap + " - [" + document name + "*]" or "]"; untitled: message 24 + ".fdx".
@@ -174,4 +174,5 @@ private:
     // released, so the caller never holds it half-owned.
     static ProdRec *PutProd(TDynaList<ProdRec> &prods, int32_t at, ProdRec &made);
     KatRec *PutKat(int32_t at, KatRec &made);
+    void NotifyTitle();
 };

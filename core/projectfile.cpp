@@ -489,11 +489,10 @@ bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings,
         return true;
     if (error)
         *error = failure;
-    // The partly read document stays for rescue, untitled so that saving asks
-    // for a new name, and unsaved.
+    // The partly read document stays for rescue, unsaved and untitled so that
+    // saving asks for a new name.
     doc.afilename.clear();
     doc.SetChanged();
-    doc.changed = true;
     return false;
 }
 

@@ -126,20 +126,26 @@ TEST(FormDocument, WindowTitles)
     }
 }
 
-TEST(FormDocument, ChangedStateWaitsForTheBaseTitle)
+TEST(FormDocument, ChangedStateIsKeptBeforeTheTitleExistsAndShownOnceItDoes)
 {
     TFormDocument doc;
-    int shown = 0;
-    doc.titleChanged = [&](const QString &) { ++shown; };
-    doc.SetChanged();
-    EXPECT_FALSE(doc.changed);
-    EXPECT_EQ(shown, 0);
-    doc.maincap = QStringLiteral("Formular");
+    QStringList shown;
+    doc.titleChanged = [&](const QString &t) { shown << t; };
     doc.SetChanged();
     EXPECT_TRUE(doc.changed);
-    EXPECT_EQ(shown, 1);
-    doc.maincap.clear();
     doc.SetUnChanged();
+    EXPECT_FALSE(doc.changed);
+    doc.SetChanged();
+    EXPECT_TRUE(shown.isEmpty()) << "no title to show without the base title";
+
+    doc.maincap = QStringLiteral("Formular");
+    doc.SetChanged();
+    doc.SetUnChanged();
+    doc.afilename = QStringLiteral("/daten/Kunden.fdx");
+    doc.SetChanged();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Formular - [unbenannt.fdx*]"),
+                                  QStringLiteral("Formular - [unbenannt.fdx]"),
+                                  QStringLiteral("Formular - [Kunden.fdx*]")}));
     EXPECT_TRUE(doc.changed);
 }
 

@@ -457,7 +457,7 @@ TEST(ProjectFileDamage, MessagesNameTheSectionAndItem)
 
 TEST(ProjectFileDamage, RescueBeforeTheWindowHasItsTitleStillCountsAsUnsaved)
 {
-    // No maincap yet: SetChanged alone would leave the flag false.
+    // No maincap yet: the flag is the document's, whatever the title.
     TFormDocument back;
     TLayoutSettings read;
     ASSERT_FALSE(ReadBytesInto(Hex("0100"), back, read).ok);
