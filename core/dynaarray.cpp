@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -279,4 +280,11 @@ void ReplaceWStr(char16_t *&text, const QString &newText)
     text = fresh;
 }
 
-QString WStr(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
+QString WStr(const char16_t *text)
+{
+    // The code units as they are: QString::fromUtf16 would drop a leading
+    // byte order mark, which is a character of the text here.
+    if (!text)
+        return QString();
+    return QString(reinterpret_cast<const QChar *>(text), qsizetype(std::char_traits<char16_t>::length(text)));
+}

@@ -392,4 +392,9 @@ TEST(HeapStrings, ZeroTerminatedCopies)
     FreeWStr(s);
     EXPECT_EQ(s, nullptr);
     EXPECT_EQ(WStr(nullptr), "");
+    // Every code unit comes back, a leading byte order mark included.
+    char16_t *bom = NewWStr(QString(QChar(0xFEFF)) + "x");
+    EXPECT_EQ(WStr(bom).size(), 2);
+    EXPECT_EQ(WStr(bom).at(0).unicode(), 0xFEFF);
+    FreeWStr(bom);
 }
