@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
 #include <cstring>
 #include <string_view>
 
@@ -177,6 +179,20 @@ PropRec *TFormDocument::AddCell(VarRec &row, const QString &text)
         return rec;
     } catch (...) {
         FreeWStr(cell);
+        throw;
+    }
+}
+
+PropRec *TFormDocument::AddCells(VarRec &row, const QStringList &texts)
+{
+    std::vector<PropRec> cells(size_t(texts.size()), PropRec{nullptr});
+    try {
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            cells[size_t(i)].text = NewWStr(texts[i]);
+        return row.props->AddMany(uint32_t(cells.size()), cells.data());
+    } catch (...) {
+        for (PropRec &cell : cells)
+            FreeWStr(cell.text);
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include "core/dynaarray.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -110,6 +111,8 @@ public:
     // record. A failed allocation leaves the list as it was.
     VarRec *AddVariant(ProdRec &p);
     PropRec *AddCell(VarRec &row, const QString &text);
+    // Appends all the cells in one step, so a row of n cells costs about n.
+    PropRec *AddCells(VarRec &row, const QStringList &texts);
     BildRec *AddBild(ProdRec &p, const QString &filename, double width);
     // Gives a category its properties, replacing any it had.
     void SetKatProps(KatRec &k, const QString &introtext, const QString &bildname, double bildbreite,

@@ -185,12 +185,22 @@ void ReadField(TReader &r, TFormDocument &doc)
         VarRec *row = doc.AddVariant(*p);
         r.Item("Anzahl der Zellen");
         const int32_t cells = r.Count(kMinCell);
-        for (int32_t c = 0; c < cells; ++c) {
-            r.Enter("Zelle %1 von %2", c, cells);
-            r.Item("Text");
-            doc.AddCell(*row, r.Text());
-            r.Leave();
+        // Collected and appended in one step; the cells read before a
+        // damage are kept all the same.
+        QStringList texts;
+        texts.reserve(cells);
+        try {
+            for (int32_t c = 0; c < cells; ++c) {
+                r.Enter("Zelle %1 von %2", c, cells);
+                r.Item("Text");
+                texts << r.Text();
+                r.Leave();
+            }
+        } catch (const EReadError &) {
+            doc.AddCells(*row, texts);
+            throw;
         }
+        doc.AddCells(*row, texts);
         r.Leave();
     }
 

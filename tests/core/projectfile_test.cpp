@@ -361,6 +361,27 @@ TEST(ProjectFileDamage, CountsBeyondTheRemainingBytesFailAtOnce)
     }
 }
 
+TEST(ProjectFileDamage, CellsReadBeforeTheBreakStay)
+{
+    // One field whose one row announces three cells; the file ends inside
+    // the third: the first two are kept for rescue, the third is not there.
+    const QByteArray whole = TFileBytes()
+                                 .Int(1).Text("K").Int(1)
+                                 .Text("N").Text("").Int(0).Real(6).Real(1.25).Int(0)
+                                 .Int(1).Int(3).Text("a").Text("bc").Text("def")
+                                 .bytes;
+    TFormDocument back;
+    TLayoutSettings read;
+    const ReadResult r = ReadBytesInto(whole.chopped(2), back, read);
+    ASSERT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Zelle 3 von 3"))) << r.error.toStdString();
+    ASSERT_EQ(back.KatCount(), 1);
+    const TDynaList<PropRec> *cells = back.Kat(0)->prods->At(0)->varianten->At(0)->props;
+    ASSERT_EQ(cells->count, 2u);
+    EXPECT_EQ(WStr(cells->At(0)->text), "a");
+    EXPECT_EQ(WStr(cells->At(1)->text), "bc");
+}
+
 TEST(ProjectFileDamage, EveryTruncationOpensCleanlyOrReportsWhereItBroke)
 {
     TFormDocument doc;
