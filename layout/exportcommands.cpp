@@ -102,7 +102,7 @@ bool LoadForm(const QString &path, TLoadedForm &form)
         PrintError(error);
         return false;
     }
-    form.pictures.Load(form.settings);
+    form.pictures.Load(form.settings, form.doc.afilename);
     return true;
 }
 
@@ -208,7 +208,7 @@ int CmdLayoutJson(const QStringList &args)
     input.zoom = o.zoom;
     QImage measure = MakeCanvasImage(1, 1, o.dpi);
     TTextMeasurer measurer(&measure);
-    TPictureCache pictures;
+    TPictureCache pictures(form.doc.afilename);
     const QByteArray json = LayoutJson(LayoutForm(form.doc, form.settings, input, measurer, pictures));
     std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
     return 0;

@@ -1,6 +1,7 @@
 #include "layout/pagepictures.h"
 
 #include "core/settings.h"
+#include "layout/picturefile.h"
 
 TError PictureError(const QString &fileName)
 {
@@ -21,10 +22,10 @@ TError PictureError(const QString &fileName)
     }
 }
 
-void LoadBackground(const TLayoutSettings &settings, dib &di2)
+void LoadBackground(const TLayoutSettings &settings, const QString &projectFile, dib &di2)
 {
     FreeDib(di2);
-    di2 = OpenPicture(settings.FilenameEdit2);
+    di2 = OpenPicture(PictureFile(settings.FilenameEdit2, projectFile));
     if (!HasPicture(di2) || (!settings.GrayScaleCheck && !settings.LightenCheck))
         return;
     MakeTrueColor(di2);
@@ -36,10 +37,10 @@ void LoadBackground(const TLayoutSettings &settings, dib &di2)
         LightenTexture(di2, settings.HellEd, settings.SatEd);
 }
 
-void LoadLogo(const TLayoutSettings &settings, dib &di3)
+void LoadLogo(const TLayoutSettings &settings, const QString &projectFile, dib &di3)
 {
     FreeDib(di3);
-    di3 = OpenPicture(settings.FilenameEdit1);
+    di3 = OpenPicture(PictureFile(settings.FilenameEdit1, projectFile));
 }
 
 TPagePictures::~TPagePictures()
@@ -48,8 +49,8 @@ TPagePictures::~TPagePictures()
     FreeDib(di3);
 }
 
-void TPagePictures::Load(const TLayoutSettings &settings)
+void TPagePictures::Load(const TLayoutSettings &settings, const QString &projectFile)
 {
-    LoadBackground(settings, di2);
-    LoadLogo(settings, di3);
+    LoadBackground(settings, projectFile, di2);
+    LoadLogo(settings, projectFile, di3);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The background and logo of the pages: loaded from the files the settings
-// name and processed as the settings say.
+// name and processed as the settings say. Relative names are looked up
+// beside the project file `projectFile` first (see PictureFile).
 
 #include "core/error.h"
 #include "pictures/picproc.h"
@@ -14,9 +15,9 @@ TError PictureError(const QString &fileName);
 // FilenameEdit2Change without the preview: frees di2, loads the background
 // from settings.FilenameEdit2 and processes it as the settings say, always
 // starting again from the file.
-void LoadBackground(const TLayoutSettings &settings, dib &di2);
+void LoadBackground(const TLayoutSettings &settings, const QString &projectFile, dib &di2);
 // FilenameEdit1Change without the preview: frees di3 and loads the logo.
-void LoadLogo(const TLayoutSettings &settings, dib &di3);
+void LoadLogo(const TLayoutSettings &settings, const QString &projectFile, dib &di3);
 
 // The pictures a drawing uses: the processed background and the logo.
 // Owns both; frees them when destroyed.
@@ -27,6 +28,6 @@ struct TPagePictures {
     ~TPagePictures();
     TPagePictures(const TPagePictures &) = delete;
     TPagePictures &operator=(const TPagePictures &) = delete;
-    // Loads both from the settings.
-    void Load(const TLayoutSettings &settings);
+    // Loads both from the settings of the project file `projectFile`.
+    void Load(const TLayoutSettings &settings, const QString &projectFile);
 };

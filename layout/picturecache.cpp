@@ -1,8 +1,12 @@
 #include "layout/picturecache.h"
 
+#include "layout/picturefile.h"
 #include "pictures/picproc.h"
 
-TPictureCache::TPictureCache(int64_t byteBudget) : budget(byteBudget) {}
+TPictureCache::TPictureCache(const QString &projectFile, int64_t byteBudget)
+    : projectFile(projectFile), budget(byteBudget)
+{
+}
 
 TPictureCache::~TPictureCache()
 {
@@ -17,7 +21,7 @@ TPictureCache::Entry &TPictureCache::Open(const QString &fileName)
     e.lastUse = ++clock;
     if (e.state == TState::Resident || e.state == TState::Missing)
         return e;
-    e.d = OpenPicture(fileName);
+    e.d = OpenPicture(PictureFile(fileName, projectFile));
     ++opens;
     if (!HasPicture(e.d) || DibWidth(e.d) <= 0 || DibHeight(e.d) <= 0) {
         // Released right away, also when the load failed; the job does not

@@ -2,7 +2,9 @@
 // The category pictures of one drawing job: each file is opened once for the
 // whole job, not once per page, and released when the job ends. Pixels beyond
 // a memory budget are released least recently used first and opened again
-// when needed; sizes are kept for the whole job.
+// when needed; sizes are kept for the whole job. Pictures are asked for by the
+// names the project file holds; relative ones are looked up beside that
+// project file first (see PictureFile).
 
 #include "pictures/dibkit3.h"
 
@@ -13,7 +15,9 @@
 
 class TPictureCache {
 public:
-    explicit TPictureCache(int64_t byteBudget = int64_t(256) << 20);
+    // projectFile: the project whose category pictures the job draws; empty
+    // for a form that is not saved.
+    explicit TPictureCache(const QString &projectFile = QString(), int64_t byteBudget = int64_t(256) << 20);
     ~TPictureCache();
     TPictureCache(const TPictureCache &) = delete;
     TPictureCache &operator=(const TPictureCache &) = delete;
@@ -41,6 +45,7 @@ private:
     void Evict(const Entry *keep);
 
     std::map<QString, Entry> entries;
+    QString projectFile;
     int64_t budget;
     int64_t residentBytes = 0;
     uint64_t clock = 0;

@@ -14,7 +14,7 @@
 
 TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom,
                      bool Printing)
-    : ctx(ctx), measurer(device),
+    : ctx(ctx), measurer(device), pictures(ctx.doc->afilename),
       layout(LayoutForm(*ctx.doc, *ctx.settings, TLayoutInput{ctx.printer, dpi, Zoom}, measurer, pictures)),
       renderer(this->ctx, layout, pictures, Width, Height, Printing)
 {

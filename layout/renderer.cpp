@@ -328,7 +328,7 @@ bool PaintToCanvas(QPainter &Canvas, const TRenderContext &ctx, int dpi, int Wid
     input.dpi = dpi;
     input.zoom = Zoom;
     TTextMeasurer measurer(Canvas.device());
-    TPictureCache pictures;
+    TPictureCache pictures(ctx.doc->afilename);
     const TPageLayout layout = LayoutForm(*ctx.doc, *ctx.settings, input, measurer, pictures);
     return TPageRenderer(ctx, layout, pictures, Width, Height, Printing).DrawPage(Canvas, Page);
 }

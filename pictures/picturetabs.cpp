@@ -178,13 +178,13 @@ void TMainForm::ConnectPictureControls()
 
 void TMainForm::FilenameEdit2Change()
 {
-    LoadBackground(settings, pictures.di2);
+    LoadBackground(settings, doc.afilename, pictures.di2);
     PaintBox2Paint();
 }
 
 void TMainForm::FilenameEdit1Change()
 {
-    LoadLogo(settings, pictures.di3);
+    LoadLogo(settings, doc.afilename, pictures.di3);
     PaintBox3Paint();
 }
 

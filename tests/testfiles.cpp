@@ -1,5 +1,6 @@
 #include "tests/testfiles.h"
 
+#include <QDir>
 #include <QFile>
 
 QByteArray ReadFileBytes(const QString &path)
@@ -13,3 +14,9 @@ bool WriteFileBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+TCurrentFolder::TCurrentFolder(const QString &folder) : before(QDir::currentPath()), entered(QDir::setCurrent(folder))
+{
+}
+
+TCurrentFolder::~TCurrentFolder() { QDir::setCurrent(before); }

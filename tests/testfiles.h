@@ -8,3 +8,18 @@
 QByteArray ReadFileBytes(const QString &path);
 // True when every byte was written.
 bool WriteFileBytes(const QString &path, const QByteArray &bytes);
+
+// Makes `folder` the current folder until it goes out of scope.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const QString &folder);
+    ~TCurrentFolder();
+    TCurrentFolder(const TCurrentFolder &) = delete;
+    TCurrentFolder &operator=(const TCurrentFolder &) = delete;
+    // False when the folder could not be entered.
+    bool Entered() const { return entered; }
+
+private:
+    QString before;
+    bool entered;
+};

@@ -70,7 +70,7 @@ TPageLayout TTestForm::Layout(int dpi, double zoom) const
 {
     QImage device = MakeCanvasImage(1, 1, dpi);
     TTextMeasurer measurer(&device);
-    TPictureCache cache;
+    TPictureCache cache(doc.afilename);
     return LayoutForm(doc, settings, TLayoutInput{printer, dpi, zoom}, measurer, cache);
 }
 

@@ -5,6 +5,7 @@
 
 #include "layout/fonts.h"
 #include "layout/picturecache.h"
+#include "tests/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -502,11 +503,37 @@ TEST_F(Pictures, CacheOpensEachFileOnceAndRemembersMissingOnes)
     EXPECT_EQ(cache.Opens(), 2);
 }
 
+TEST_F(Pictures, CategoryPicturesOfASavedFormComeFromBesideItsFile)
+{
+    // The same name beside the project (wide) and in the current folder
+    // (square): the pass sizes the picture by the one beside the project.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("project"));
+    SolidPng(dir, "project/cat.png", 40, 10, Qt::red);
+    SolidPng(dir, "cat.png", 10, 10, Qt::red);
+    const TCurrentFolder current(dir.path());
+    ASSERT_TRUE(current.Entered());
+    TTestForm f;
+    f.KatWithPicture("A", "cat.png", 3, 1, false);
+    f.doc.afilename = dir.filePath("project/form.fdx");
+    TPictureCache cache(f.doc.afilename);
+    int w = 0, h = 0;
+    ASSERT_TRUE(cache.Size("cat.png", w, h));
+    EXPECT_EQ(QSize(w, h), QSize(40, 10));
+    const std::vector<TPlacedElement> pictures = OfType(f.Layout(), TElementType::Picture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(qint64(pictures[0].h), qint64(pictures[0].w) * 10 / 40);
+    // Not saved yet: the current folder's picture.
+    f.doc.afilename.clear();
+    const std::vector<TPlacedElement> unsaved = OfType(f.Layout(), TElementType::Picture);
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(qint64(unsaved[0].h), qint64(unsaved[0].w));
+}
+
 TEST_F(Pictures, CacheOverItsBudgetReleasesTheOldestAndReopens)
 {
     const QString a = SolidPng(dir, "a.png", 100, 100, Qt::red);
     const QString b = SolidPng(dir, "b.png", 100, 100, Qt::green);
-    TPictureCache cache(40000); // room for one of them
+    TPictureCache cache(QString(), 40000); // room for one of them
     ASSERT_NE(cache.Get(a), nullptr);
     ASSERT_NE(cache.Get(b), nullptr);
     int w = 0, h = 0;

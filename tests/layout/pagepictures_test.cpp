@@ -2,7 +2,9 @@
 
 #include "core/settings.h"
 #include "tests/pictures/picfixtures.h"
+#include "tests/testfiles.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -47,7 +49,7 @@ protected:
 TEST_F(Background, UncheckedBoxesKeepTheFileAsItIs)
 {
     dib di2 = NoDib();
-    LoadBackground(Settings(palettePath, false, false, 1, 200), di2);
+    LoadBackground(Settings(palettePath, false, false, 1, 200), QString(), di2);
     ASSERT_TRUE(HasPicture(di2));
     EXPECT_EQ(DibBits(di2), 8);
     dib plain = OpenPicture(palettePath);
@@ -86,7 +88,7 @@ TEST_F(Background, ProcessingStartsFromTheFile)
 {
     for (const ProcessCase &c : kProcessCases) {
         dib di2 = NoDib();
-        LoadBackground(Settings(palettePath, c.gray, c.lighten, c.hell, c.sat), di2);
+        LoadBackground(Settings(palettePath, c.gray, c.lighten, c.hell, c.sat), QString(), di2);
         ASSERT_TRUE(HasPicture(di2)) << c.what;
         ASSERT_EQ(DibBits(di2), 24) << c.what;
         for (int y = 0; y < 3; ++y)
@@ -99,7 +101,7 @@ TEST_F(Background, ProcessingStartsFromTheFile)
 TEST_F(Background, BrightnessOneIsAlmostWhite)
 {
     dib di2 = NoDib();
-    LoadBackground(Settings(palettePath, false, true, 1, 0), di2);
+    LoadBackground(Settings(palettePath, false, true, 1, 0), QString(), di2);
     ASSERT_TRUE(HasPicture(di2));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
@@ -135,7 +137,7 @@ TEST_F(Background, BlackAndWhitePicturesKeepTheirColoursWithProcessingOn)
         for (const QString &file : {png, bmp}) {
             for (bool gray : {false, true}) {
                 dib di2 = NoDib();
-                LoadBackground(Settings(file, gray, true, 100, 0), di2);
+                LoadBackground(Settings(file, gray, true, 100, 0), QString(), di2);
                 ASSERT_TRUE(HasPicture(di2)) << qPrintable(file);
                 ASSERT_EQ(DibBits(di2), 24);
                 for (int y = 0; y < h; ++y)
@@ -151,10 +153,10 @@ TEST_F(Background, BlackAndWhitePicturesKeepTheirColoursWithProcessingOn)
 TEST_F(Background, ChangingBrightnessTwiceEqualsSettingItOnce)
 {
     dib di2 = NoDib();
-    LoadBackground(Settings(palettePath, true, true, 70, 20), di2);
-    LoadBackground(Settings(palettePath, true, true, 30, 20), di2);
+    LoadBackground(Settings(palettePath, true, true, 70, 20), QString(), di2);
+    LoadBackground(Settings(palettePath, true, true, 30, 20), QString(), di2);
     dib once = NoDib();
-    LoadBackground(Settings(palettePath, true, true, 30, 20), once);
+    LoadBackground(Settings(palettePath, true, true, 30, 20), QString(), once);
     ASSERT_TRUE(HasPicture(di2));
     ASSERT_TRUE(HasPicture(once));
     EXPECT_TRUE(SamePixels(di2, once));
@@ -166,10 +168,10 @@ TEST_F(Background, NoFileNoPicture)
 {
     for (const QString &name : {QString(), dir.filePath("missing.png")}) {
         dib di2 = NoDib();
-        LoadBackground(Settings(palettePath, false, true), di2);
+        LoadBackground(Settings(palettePath, false, true), QString(), di2);
         ASSERT_TRUE(HasPicture(di2));
         // A picture held before is released and not kept.
-        LoadBackground(Settings(name, false, true), di2);
+        LoadBackground(Settings(name, false, true), QString(), di2);
         EXPECT_FALSE(HasPicture(di2)) << name.toStdString();
         EXPECT_EQ(di2.pmi, nullptr);
         FreeDib(di2);
@@ -185,7 +187,7 @@ TEST_F(Background, LogoIsNotProcessedAndNamedFromTheCurrentFolder)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     TLayoutSettings s = Settings(palettePath, true, true);
     dib di3 = NoDib();
-    LoadLogo(s, di3);
+    LoadLogo(s, QString(), di3);
     QDir::setCurrent(before);
     ASSERT_TRUE(HasPicture(di3));
     EXPECT_EQ(DibBits(di3), 8);
@@ -202,16 +204,67 @@ TEST_F(Background, PagePicturesLoadBoth)
     TLayoutSettings s = Settings(palettePath, false, true, 100, 0);
     s.FilenameEdit1 = dir.filePath("logo.bmp");
     TPagePictures pictures;
-    pictures.Load(s);
+    pictures.Load(s, QString());
     ASSERT_TRUE(HasPicture(pictures.di2));
     ASSERT_TRUE(HasPicture(pictures.di3));
     EXPECT_EQ(DibBits(pictures.di2), 24);
     EXPECT_EQ(DibBits(pictures.di3), 8);
     // Loading again replaces both; the destructor releases them.
     s.FilenameEdit1.clear();
-    pictures.Load(s);
+    pictures.Load(s, QString());
     EXPECT_TRUE(HasPicture(pictures.di2));
     EXPECT_FALSE(HasPicture(pictures.di3));
+}
+
+TEST(PictureNames, RelativeNamesAreLookedUpBesideTheProjectFileThenInTheCurrentFolder)
+{
+    // A project folder with its pictures, opened while another folder is
+    // current; that folder holds a picture of the same name, and one of its own.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("project/pics"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("elsewhere"));
+    const QString project = dir.filePath("project/form.fdx");
+    const auto picture = [&](const char *path, int width) {
+        ASSERT_TRUE(WriteBytes(dir.filePath(path), Encode(IndexedPicture(width, 2, 4), "bmp")));
+    };
+    picture("project/logo.bmp", 4);
+    picture("project/pics/sub.bmp", 5);
+    picture("elsewhere/logo.bmp", 6);
+    picture("elsewhere/onlyhere.bmp", 3);
+    const TCurrentFolder current(dir.filePath("elsewhere"));
+    ASSERT_TRUE(current.Entered());
+
+    struct Case {
+        QString name;
+        QString projectFile;
+        int width; // 0: no picture
+    };
+    const Case cases[] = {
+        {"logo.bmp", project, 4},
+        {"pics/sub.bmp", project, 5},
+        {"onlyhere.bmp", project, 3},
+        {dir.filePath("elsewhere/logo.bmp"), project, 6},
+        {"logo.bmp", QString(), 6},
+        {"nowhere.bmp", project, 0},
+        {"sub.bmp", project, 0},
+    };
+    for (const Case &c : cases) {
+        TLayoutSettings s;
+        s.FilenameEdit2 = c.name;
+        s.FilenameEdit1 = c.name;
+        s.LightenCheck = true;
+        TPagePictures pictures;
+        pictures.Load(s, c.projectFile);
+        const std::string what = (c.name + " of " + c.projectFile).toStdString();
+        EXPECT_EQ(HasPicture(pictures.di2), c.width > 0) << what;
+        EXPECT_EQ(HasPicture(pictures.di3), c.width > 0) << what;
+        if (c.width > 0) {
+            EXPECT_EQ(DibWidth(pictures.di2), c.width) << what;
+            EXPECT_EQ(DibWidth(pictures.di3), c.width) << what;
+            EXPECT_EQ(DibBits(pictures.di2), 24) << what << ": the background is processed as before";
+        }
+    }
 }
 
 } // namespace

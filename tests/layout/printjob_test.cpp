@@ -6,7 +6,9 @@
 #include "layout/exportcommands.h"
 #include "core/projectfile.h"
 #include "language/errortext.h"
+#include "tests/testfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -270,6 +272,33 @@ TEST_F(PrintTest, LayoutJsonNamesPicturesAndIntroductions)
         }
     }
     EXPECT_EQ(seen, QStringList({"heading/", "picture/below", "intro/", "heading/", "picture/before"}));
+}
+
+TEST_F(PrintTest, ASavedFormFindsItsPicturesWhateverFolderIsCurrent)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("project"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("elsewhere"));
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    SolidPng(dir, "project/logo.png", 20, 10, blue);
+    SolidPng(dir, "project/cat.png", 40, 30, red);
+    TTestForm f;
+    f.settings = PlainSettings();
+    f.settings.KopfEd = QStringLiteral("Kopf");
+    f.settings.FarbRechtKopfCheck = false;
+    f.settings.FilenameEdit1 = QStringLiteral("logo.png");
+    f.KatWithPicture("A", "cat.png", 3, 1, false);
+    f.Text("Name", 6, 1);
+    const QString fdx = Save(f, "project/form.fdx");
+    const TCurrentFolder current(dir.filePath("elsewhere"));
+    ASSERT_TRUE(current.Entered());
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(CmdExportPng({"page", fdx}), 0);
+    testing::internal::GetCapturedStdout();
+    const QImage page(dir.filePath("elsewhere/page-1.png"));
+    ASSERT_FALSE(page.isNull());
+    const TPageGeometry g = f.Layout().geometry;
+    EXPECT_GT(CountColor(page, QRect(0, 0, page.width(), g.CT), blue), 0) << "the logo in the header";
+    EXPECT_GT(CountColor(page, QRect(0, g.CT, page.width(), page.height()), red), 0) << "the category picture";
 }
 
 } // namespace

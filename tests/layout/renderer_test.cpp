@@ -462,7 +462,7 @@ TEST_F(Pictures, BackgroundTilesAndLogo)
     f.settings.BreitEd2 = 1;
     f.settings.FilenameEdit1 = SolidPng(dir, "logo.png", 20, 10, Qt::blue);
     TPagePictures pictures;
-    pictures.Load(f.settings);
+    pictures.Load(f.settings, f.doc.afilename);
     ASSERT_TRUE(HasPicture(pictures.di2));
     ASSERT_TRUE(HasPicture(pictures.di3));
     f.pictures = &pictures;
@@ -498,7 +498,7 @@ TEST_F(Pictures, TilesAndLogosOfNoSizeAreSkipped)
         f.settings.FilenameEdit2 = SolidPng(dir, "t.png", c.pw, c.ph, Qt::red);
         f.settings.FilenameEdit1 = SolidPng(dir, "l.png", c.pw, c.ph, Qt::red);
         TPagePictures pictures;
-        pictures.Load(f.settings);
+        pictures.Load(f.settings, f.doc.afilename);
         f.pictures = &pictures;
         const QImage image = f.Paint(1, true, 96, c.zoom);
         EXPECT_EQ(CountColor(image, image.rect(), kRed), 0) << c.what;
@@ -516,7 +516,7 @@ struct TRichForm {
         f.settings.Shape5 = 0x00F0E0D0;
         f.settings.Shape6 = 0x00A0B0C0;
         f.settings.FilenameEdit1 = SolidPng(dir, "logo.png", 30, 30, Qt::darkGreen);
-        pictures.Load(f.settings);
+        pictures.Load(f.settings, f.doc.afilename);
         f.pictures = &pictures;
         const QString before = SolidPng(dir, "before.png", 60, 40, Qt::blue);
         const QString below = SolidPng(dir, "below.png", 40, 30, Qt::red);
