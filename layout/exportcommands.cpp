@@ -7,6 +7,7 @@
 #include "core/document.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
+#include "language/messages.h"
 #include "layout/pagepictures.h"
 #include "layout/printjob.h"
 
@@ -144,7 +145,7 @@ int CmdExportPdf(const QStringList &args)
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdfPrinter(printer, paper, o.printerDpi);
     printer.setOutputFileName(out);
-    const int pages = PrintForm(printer, form.Context(page), QStringLiteral("Formular drucken"));
+    const int pages = PrintForm(printer, form.Context(page), QString::fromUtf16(MessageText(21)));
     if (pages == 0) {
         Fail(out + QStringLiteral(": cannot be written"));
         return 1;

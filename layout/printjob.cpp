@@ -4,13 +4,12 @@
 #include "core/settings.h"
 #include "pictures/picproc.h"
 
-#include <QFile>
-#include <QLocale>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPrinter>
 
-#include <cmath>
-#include <cstdio>
 
 TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom,
                      bool Printing)
@@ -95,14 +94,48 @@ QImage MakeCanvasImage(int width, int height, int dpi)
 
 namespace {
 
-QByteArray Real(double v)
+// The pass's integers stay JSON integers; its floating-point values keep
+// their fraction (QJsonDocument writes the shortest exact form).
+QJsonObject ElementJson(const TPlacedElement &e)
 {
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QByteArray::number(v, 'f', 1);
-    return QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+    QJsonObject j;
+    switch (e.type) {
+    case TElementType::Heading:
+        j[QLatin1String("type")] = QStringLiteral("heading");
+        j[QLatin1String("T")] = e.T;
+        j[QLatin1String("nameX")] = e.nameX;
+        break;
+    case TElementType::Picture:
+    case TElementType::Intro:
+        if (e.type == TElementType::Picture) {
+            j[QLatin1String("type")] = QStringLiteral("picture");
+            j[QLatin1String("placement")] =
+                e.placement == TPicturePlacement::Before ? QStringLiteral("before") : QStringLiteral("below");
+        } else {
+            j[QLatin1String("type")] = QStringLiteral("intro");
+        }
+        j[QLatin1String("w")] = qint64(e.w);
+        j[QLatin1String("h")] = qint64(e.h);
+        break;
+    case TElementType::Field:
+        j[QLatin1String("type")] = QStringLiteral("field");
+        j[QLatin1String("field")] = e.field;
+        j[QLatin1String("kind")] = e.kind;
+        j[QLatin1String("w")] = e.w;
+        if (e.kind == fkText)
+            j[QLatin1String("h")] = qint64(e.h);
+        else
+            j[QLatin1String("h")] = e.h;
+        if (e.kind == fkRadio)
+            j[QLatin1String("labelW")] = e.labelW;
+        break;
+    }
+    j[QLatin1String("category")] = e.category;
+    j[QLatin1String("page")] = e.page;
+    j[QLatin1String("x")] = e.x;
+    j[QLatin1String("y")] = e.y;
+    return j;
 }
-
-QByteArray Int(double v) { return QByteArray::number(qint64(v)); }
 
 } // namespace
 
@@ -110,91 +143,33 @@ QByteArray LayoutJson(const TPageLayout &layout)
 {
     const TPageGeometry &g = layout.geometry;
     const TPassFonts &f = layout.fonts;
-    QByteArray j;
-    auto member = [&j](const char *name, const QByteArray &value, bool comma = true) {
-        j += '"';
-        j += name;
-        j += "\": ";
-        j += value;
-        if (comma)
-            j += ", ";
+    QJsonArray elements;
+    for (const TPlacedElement &e : layout.elements)
+        elements.append(ElementJson(e));
+    const QJsonObject j{
+        {QLatin1String("dpi"), g.dpi},
+        {QLatin1String("zoom"), g.zoom},
+        {QLatin1String("PW"), g.PW},
+        {QLatin1String("PH"), g.PH},
+        {QLatin1String("left"), g.left},
+        {QLatin1String("top"), g.top},
+        {QLatin1String("right"), g.right},
+        {QLatin1String("bottom"), g.bottom},
+        {QLatin1String("gap"), g.gap},
+        {QLatin1String("HH"), g.HH},
+        {QLatin1String("FH"), g.FH},
+        {QLatin1String("CT"), g.CT},
+        {QLatin1String("CL"), g.CL},
+        {QLatin1String("lineHeights"),
+         QJsonObject{{QLatin1String("header"), f.headerTH},
+                     {QLatin1String("footer"), f.footerTH},
+                     {QLatin1String("heading"), f.headingTH},
+                     {QLatin1String("headingNoFields"), f.headingNoFieldsTH},
+                     {QLatin1String("intro"), f.introTH},
+                     {QLatin1String("textLabel"), f.textLabelTH},
+                     {QLatin1String("checkLabel"), f.checkLabelTH}}},
+        {QLatin1String("pages"), layout.pages},
+        {QLatin1String("elements"), elements},
     };
-    j += "{ ";
-    member("dpi", QByteArray::number(g.dpi));
-    member("zoom", QByteArray::number(g.zoom, 'g', QLocale::FloatingPointShortest));
-    member("PW", QByteArray::number(g.PW));
-    member("PH", QByteArray::number(g.PH));
-    j += "\n  ";
-    member("left", QByteArray::number(g.left));
-    member("top", QByteArray::number(g.top));
-    member("right", QByteArray::number(g.right));
-    member("bottom", QByteArray::number(g.bottom));
-    member("gap", QByteArray::number(g.gap));
-    member("HH", QByteArray::number(g.HH));
-    member("FH", QByteArray::number(g.FH));
-    member("CT", QByteArray::number(g.CT));
-    member("CL", QByteArray::number(g.CL));
-    j += "\n  \"lineHeights\": { ";
-    member("header", QByteArray::number(f.headerTH));
-    member("footer", QByteArray::number(f.footerTH));
-    member("heading", QByteArray::number(f.headingTH));
-    member("headingNoFields", QByteArray::number(f.headingNoFieldsTH));
-    member("intro", QByteArray::number(f.introTH));
-    member("textLabel", QByteArray::number(f.textLabelTH));
-    member("checkLabel", QByteArray::number(f.checkLabelTH), false);
-    j += " },\n  ";
-    member("pages", QByteArray::number(layout.pages));
-    j += "\n  \"elements\": [";
-    for (size_t i = 0; i < layout.elements.size(); ++i) {
-        const TPlacedElement &e = layout.elements[i];
-        j += i == 0 ? "\n    { " : ",\n    { ";
-        switch (e.type) {
-        case TElementType::Heading:
-            member("type", "\"heading\"");
-            break;
-        case TElementType::Picture:
-            member("type", "\"picture\"");
-            member("placement", e.placement == TPicturePlacement::Before ? "\"before\"" : "\"below\"");
-            break;
-        case TElementType::Intro:
-            member("type", "\"intro\"");
-            break;
-        case TElementType::Field:
-            member("type", "\"field\"");
-            break;
-        }
-        member("category", QByteArray::number(e.category));
-        if (e.type == TElementType::Field) {
-            member("field", QByteArray::number(e.field));
-            member("kind", QByteArray::number(e.kind));
-        }
-        member("page", QByteArray::number(e.page));
-        member("x", Real(e.x));
-        switch (e.type) {
-        case TElementType::Heading:
-            member("y", QByteArray::number(e.y));
-            member("T", QByteArray::number(e.T));
-            member("nameX", Real(e.nameX), false);
-            break;
-        case TElementType::Picture:
-        case TElementType::Intro:
-            member("y", QByteArray::number(e.y));
-            member("w", Int(e.w));
-            member("h", Int(e.h), false);
-            break;
-        case TElementType::Field:
-            member("y", QByteArray::number(e.y));
-            member("w", Real(e.w));
-            if (e.kind == fkRadio) {
-                member("h", Real(e.h));
-                member("labelW", QByteArray::number(e.labelW), false);
-            } else {
-                member("h", e.kind == fkText ? Int(e.h) : Real(e.h), false);
-            }
-            break;
-        }
-        j += " }";
-    }
-    j += layout.elements.empty() ? "] }\n" : " ] }\n";
-    return j;
+    return QJsonDocument(j).toJson(QJsonDocument::Indented);
 }

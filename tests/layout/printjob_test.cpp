@@ -6,6 +6,7 @@
 #include "layout/exportcommands.h"
 #include "core/projectfile.h"
 #include "language/errortext.h"
+#include "language/messages.h"
 #include "tests/testfiles.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,14 @@ TEST_F(PrintTest, ExportPdf)
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(printed, (out + QStringLiteral(": 3 pages\n")).toStdString());
     EXPECT_EQ(PdfPages(out), 3);
+    // The document title, as the PDF writer stores it: UTF-16BE after a
+    // byte order mark.
+    QByteArray title("\xFE\xFF");
+    for (const QChar c : QString::fromUtf16(MessageText(21))) {
+        title += char(c.unicode() >> 8);
+        title += char(c.unicode() & 0xFF);
+    }
+    EXPECT_TRUE(ReadFileBytes(out).contains("/Title (" + title + ")")) << "the job is titled with message 21";
 
     // A5 is smaller: the tall field no longer fits on the second page either.
     const QString a5 = dir.filePath("a5.pdf");
@@ -272,6 +282,41 @@ TEST_F(PrintTest, LayoutJsonNamesPicturesAndIntroductions)
         }
     }
     EXPECT_EQ(seen, QStringList({"heading/", "picture/below", "intro/", "heading/", "picture/before"}));
+}
+
+TEST_F(PrintTest, LayoutJsonKeepsIntegersWholeAndFractionsExact)
+{
+    TTestForm f;
+    f.Kat("A");
+    f.Text("Name", 6, 1.25);
+    f.Check("c", 0.77);
+    f.Radio("Ja", 0.5);
+    const QString fdx = Save(f, "types.fdx");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(CmdLayoutJson({fdx}), 0);
+    const QJsonObject j =
+        QJsonDocument::fromJson(QByteArray::fromStdString(testing::internal::GetCapturedStdout())).object();
+    const auto isInteger = [](const QJsonValue &v) { return v.toVariant().typeId() == QMetaType::LongLong; };
+    for (const char *name : {"dpi", "PW", "PH", "left", "CT", "CL", "pages"})
+        EXPECT_TRUE(isInteger(j[name])) << name;
+    EXPECT_TRUE(isInteger(j["lineHeights"].toObject()["checkLabel"]));
+    const TPageLayout l = f.Layout();
+    const std::vector<TPlacedElement> want = Fields(l);
+    QJsonArray fields;
+    for (const QJsonValue &v : j["elements"].toArray())
+        if (v.toObject()["type"] == QLatin1String("field"))
+            fields.append(v);
+    ASSERT_EQ(fields.size(), 3);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QJsonObject e = fields[i].toObject();
+        EXPECT_TRUE(isInteger(e["y"]));
+        EXPECT_TRUE(isInteger(e["page"]));
+        EXPECT_EQ(isInteger(e["h"]), want[size_t(i)].kind == fkText) << "text fields have a rounded height";
+        EXPECT_EQ(e["w"].toDouble(), want[size_t(i)].w);
+        EXPECT_EQ(e["x"].toDouble(), want[size_t(i)].x);
+    }
+    EXPECT_NE(fields[0].toObject()["w"].toDouble(), std::trunc(want[0].w)) << "a fractional width keeps its fraction";
+    EXPECT_TRUE(isInteger(fields[2].toObject()["labelW"]));
 }
 
 TEST_F(PrintTest, ASavedFormFindsItsPicturesWhateverFolderIsCurrent)
