@@ -1,7 +1,7 @@
 // main() of the benchmarks that measure and draw text: they need a
-// QGuiApplication (offscreen) and the font substitutions the program uses.
+// QGuiApplication (offscreen), started as the program starts.
 
-#include "layout/fonts.h"
+#include "layout/startup.h"
 
 #include <QGuiApplication>
 
@@ -11,7 +11,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    InstallFontSubstitutions();
+    StartUp();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,59 +7,282 @@
 #include "language/errortext.h"
 #include "layout/exportcommands.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", text.toUtf8().constData()); }
 
-struct Mode {
+// A value option of the modes. A number must lie in lo..hi; the paper is
+// checked when the page is made.
+struct TOption {
+    const char *name;
+    const char *valueName;
+    const char *description;
+    int TModeOptions::*number;
+    int lo, hi;
+};
+
+constexpr int kMaxDpi = 4800;
+
+const TOption kOptions[] = {
+    {"paper", "A4|A5|Letter", "paper of the printer page, portrait (A4)", nullptr, 0, 0},
+    {"printer-dpi", "N", "printer resolution in dots per inch (600)", &TModeOptions::printerDpi, 1, kMaxDpi},
+    {"page", "N", "draw page N only (every page)", &TModeOptions::page, 1, 100000},
+    {"zoom", "Z", "zoom of the preview in percent (100)", &TModeOptions::zoom, 1, 1000},
+    {"dpi", "N", "screen resolution in dots per inch (96)", &TModeOptions::dpi, 1, kMaxDpi},
+};
+
+struct TMode {
     const char *flag;
+    const char *files; // as the usage line names them
+    int fileCount;
+    std::vector<const char *> options;
+    const char *description;
     int (*run)(const QStringList &);
 };
 
-const Mode kModes[] = {
-    {"--to-json", CmdToJson},       {"--from-json", CmdFromJson},     {"--export-pdf", CmdExportPdf},
-    {"--export-png", CmdExportPng}, {"--layout-json", CmdLayoutJson},
+const TMode kModes[] = {
+    {"export-pdf", "OUT.pdf FILE.fdx", 2, {"paper", "printer-dpi"},
+     "print every page into a PDF through the print loop", CmdExportPdf},
+    {"export-png", "PREFIX FILE.fdx", 2, {"page", "zoom", "dpi", "paper", "printer-dpi"},
+     "the preview of one page or of every page as PREFIX-N.png", CmdExportPng},
+    {"layout-json", "FILE.fdx", 1, {"zoom", "dpi", "paper", "printer-dpi"},
+     "the layout pass as JSON on standard output", CmdLayoutJson},
+    {"to-json", "FILE.fdx", 1, {}, "the whole form (document and every setting) as JSON on standard output",
+     CmdToJson},
+    {"from-json", "FORM.json OUT.fdx", 2, {}, "the project file of a JSON form; the two are lossless both ways",
+     CmdFromJson},
 };
 
-const Mode *findMode(const QStringList &args)
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
+                               QStringLiteral("show this help"));
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
+                                  QStringLiteral("show the version"));
+
+const TOption &OptionNamed(const QString &name)
 {
-    if (args.size() < 2)
-        return nullptr;
-    for (const Mode &m : kModes)
-        if (args[1] == QLatin1String(m.flag))
+    for (const TOption &o : kOptions)
+        if (name == QLatin1String(o.name))
+            return o;
+    Q_UNREACHABLE();
+}
+
+const TMode *ModeNamed(const QString &flag)
+{
+    for (const TMode &m : kModes)
+        if (flag == QLatin1String(m.flag))
             return &m;
     return nullptr;
+}
+
+QCommandLineOption MakeOption(const TOption &o)
+{
+    return QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description),
+                              QString::fromLatin1(o.valueName));
+}
+
+QString UsageLine(const TMode &m)
+{
+    QString line = QStringLiteral("formidex --%1 %2").arg(QLatin1String(m.flag), QLatin1String(m.files));
+    for (const char *name : m.options)
+        line += QStringLiteral(" [--%1 %2]").arg(QLatin1String(name), QLatin1String(OptionNamed(name).valueName));
+    return line;
+}
+
+// Options are written with one or two dashes and may carry "=value".
+QString OptionName(const QString &arg)
+{
+    return arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+}
+
+bool IsOption(const QString &arg) { return arg.size() > 1 && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("--"); }
+
+// Names the first option the parser did not know as it was written, or
+// repeats the parser's own complaint (a missing value, say).
+int ParseError(const QCommandLineParser &parser, const QStringList &args)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        PrintError(parser.errorText());
+        return 2;
+    }
+    QString written = QStringLiteral("--") + unknown.first();
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        if (IsOption(arg) && OptionName(arg) == unknown.first()) {
+            written = arg.section(QLatin1Char('='), 0, 0);
+            break;
+        }
+    }
+    PrintError(QStringLiteral("unknown option %1 (see formidex --help)").arg(written));
+    return 2;
+}
+
+QString HelpText()
+{
+    QString text = QStringLiteral("Usage: formidex [FILE.fdx]\n");
+    for (const TMode &m : kModes)
+        text += QStringLiteral("       ") + UsageLine(m) + QLatin1Char('\n');
+    text += QStringLiteral("\nStarts the form designer, optionally opening FILE.fdx, or runs one mode without "
+                           "a display.\n\nModes:\n");
+    auto entry = [&text](const QString &names, const char *description) {
+        text += QStringLiteral("  %1  %2\n").arg(names, -26).arg(QLatin1String(description));
+    };
+    for (const TMode &m : kModes)
+        entry(QStringLiteral("--") + QLatin1String(m.flag), m.description);
+    text += QStringLiteral("\nOptions of the modes:\n");
+    for (const TOption &o : kOptions)
+        entry(QStringLiteral("--%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName)), o.description);
+    text += QStringLiteral("\nOther options:\n");
+    entry(QStringLiteral("-h, --help"), "show this help");
+    entry(QStringLiteral("-v, --version"), "show the version");
+    text += QStringLiteral("\nQt's own options for the window (-platform, -style, ...) are passed on to it.\n");
+    return text;
+}
+
+// The arguments of a mode: those after the program name without the mode's
+// flag.
+QStringList ModeArguments(const QStringList &args, const TMode &mode)
+{
+    QStringList rest = args.mid(1);
+    for (int i = 0; i < rest.size() && rest[i] != QLatin1String("--"); ++i) {
+        if (IsOption(rest[i]) && OptionName(rest[i]) == QLatin1String(mode.flag)) {
+            rest.removeAt(i);
+            break;
+        }
+    }
+    return rest;
 }
 
 } // namespace
 
 void PrintError(const TError &error) { PrintError(ErrorText(error, nullptr)); }
 
-bool IsCommandLineMode(const QStringList &args) { return findMode(args) != nullptr; }
-
-int RunCommandLineMode(const QStringList &args)
+bool WantsNoWindow(int argc, char **argv)
 {
-    const Mode *mode = findMode(args);
-    if (!mode)
+    QStringList ours = kHelp.names() + kVersion.names();
+    for (const TMode &m : kModes)
+        ours << QString::fromLatin1(m.flag);
+    for (const TOption &o : kOptions)
+        ours << QString::fromLatin1(o.name);
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--"))
+            return false;
+        if (IsOption(arg) && (arg.startsWith(QLatin1String("--")) || ours.contains(OptionName(arg))))
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> RunCommandLine(const QStringList &args, QString &windowFile)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(kHelp);
+    parser.addOption(kVersion);
+    for (const TMode &m : kModes)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(m.flag), QString::fromLatin1(m.description)));
+    for (const TOption &o : kOptions)
+        parser.addOption(MakeOption(o));
+    if (!parser.parse(args))
+        return ParseError(parser, args.mid(1));
+    if (parser.isSet(kHelp)) {
+        std::fputs(HelpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(kVersion)) {
+        std::printf("%s %s\n", QCoreApplication::applicationName().toUtf8().constData(),
+                    QCoreApplication::applicationVersion().toUtf8().constData());
+        return 0;
+    }
+    const TMode *mode = nullptr;
+    for (const TMode &m : kModes) {
+        if (!parser.isSet(QString::fromLatin1(m.flag)))
+            continue;
+        if (mode) {
+            PrintError(QStringLiteral("--%1 and --%2 are two modes; give one").arg(QLatin1String(mode->flag),
+                                                                                   QLatin1String(m.flag)));
+            return 2;
+        }
+        mode = &m;
+    }
+    if (mode)
+        return mode->run(ModeArguments(args, *mode));
+    for (const TOption &o : kOptions) {
+        if (parser.isSet(QString::fromLatin1(o.name))) {
+            PrintError(QStringLiteral("--%1 belongs to a mode (see formidex --help)").arg(QLatin1String(o.name)));
+            return 2;
+        }
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        PrintError(QStringLiteral("the window opens one file, not %1").arg(files.size()));
+        std::fputs("usage: formidex [FILE.fdx]\n", stderr);
         return 2;
-    return mode->run(args.mid(2));
+    }
+    windowFile = files.value(0);
+    return std::nullopt;
+}
+
+bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeOptions &options)
+{
+    const TMode *mode = ModeNamed(modeFlag);
+    Q_ASSERT(mode);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char *name : mode->options)
+        parser.addOption(MakeOption(OptionNamed(name)));
+    if (!parser.parse(QStringList{QStringLiteral("formidex")} + args)) {
+        ParseError(parser, args);
+        return false;
+    }
+    for (const char *name : mode->options) {
+        const TOption &o = OptionNamed(name);
+        const QString flag = QString::fromLatin1(o.name);
+        if (!parser.isSet(flag))
+            continue;
+        if (!o.number) {
+            options.paper = parser.value(flag);
+            continue;
+        }
+        bool ok = false;
+        const int v = parser.value(flag).toInt(&ok);
+        if (!ok || v < o.lo || v > o.hi) {
+            PrintError(QStringLiteral("--%1 needs a whole number from %2 to %3").arg(flag).arg(o.lo).arg(o.hi));
+            return false;
+        }
+        options.*o.number = v;
+    }
+    options.files = parser.positionalArguments();
+    if (options.files.size() != mode->fileCount) {
+        PrintError(QStringLiteral("--%1 takes %2 file names, got %3")
+                       .arg(modeFlag)
+                       .arg(mode->fileCount)
+                       .arg(options.files.size()));
+        std::fprintf(stderr, "usage: %s\n", UsageLine(*mode).toUtf8().constData());
+        return false;
+    }
+    return true;
 }
 
 int CmdToJson(const QStringList &args)
 {
-    if (args.size() != 1) {
-        PrintError(QStringLiteral("usage: formidex --to-json FILE.fdx"));
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("to-json"), args, o))
         return 2;
-    }
     TFormDocument doc;
     TLayoutSettings settings;
     TError error;
-    if (!OpenFileWithName(args[0], doc, settings, &error)) {
+    if (!OpenFileWithName(o.files[0], doc, settings, &error)) {
         PrintError(error);
         return 1;
     }
@@ -74,11 +297,10 @@ int CmdToJson(const QStringList &args)
 
 int CmdFromJson(const QStringList &args)
 {
-    if (args.size() != 2) {
-        PrintError(QStringLiteral("usage: formidex --from-json FORM.json OUT.fdx"));
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("from-json"), args, o))
         return 2;
-    }
-    const QString &jsonPath = args[0];
+    const QString &jsonPath = o.files[0];
     QFile file(jsonPath);
     if (!file.open(QIODevice::ReadOnly)) {
         PrintError(jsonPath + QStringLiteral(": ") + file.errorString());
@@ -106,7 +328,7 @@ int CmdFromJson(const QStringList &args)
         PrintError(error);
         return 1;
     }
-    doc.afilename = args[1];
+    doc.afilename = o.files[1];
     if (!SaveTheFile(doc, settings, &error)) {
         PrintError(error);
         return 1;

@@ -1,34 +1,36 @@
 // formidex: the designer window, or one of the command-line modes.
 
-#include "core/appfiles.h"
 #include "core/commandline.h"
 #include "core/mainwindow.h"
+#include "layout/startup.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 
-#include <cstring>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
-    bool commandLine = false;
-    for (int i = 1; i < argc && !commandLine; ++i)
-        commandLine = argv[i][0] == '-' && argv[i][1] == '-';
-    if (commandLine) {
+    if (WantsNoWindow(argc, argv)) {
         // The modes draw and measure text but need no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        const QStringList args = app.arguments();
-        if (!IsCommandLineMode(args)) {
-            std::fprintf(stderr, "formidex: unknown option %s\n", qPrintable(args.value(1)));
-            return 2;
-        }
-        return RunCommandLineMode(args);
+        StartUp();
+        QString windowFile;
+        if (const std::optional<int> code = RunCommandLine(app.arguments(), windowFile))
+            return *code;
+        // Only Qt's own options were left: written with two dashes, they
+        // looked like a mode.
+        std::fputs("formidex: Qt's options for the window take one dash (-platform, -style)\n", stderr);
+        return 2;
     }
     QApplication app(argc, argv);
-    app.setApplicationName("Formidex");
-    TMainForm window(app.arguments().mid(1), ProgramDataFolder());
+    StartUp();
+    QString windowFile;
+    if (const std::optional<int> code = RunCommandLine(app.arguments(), windowFile))
+        return *code;
+    TMainForm window(windowFile.isEmpty() ? QStringList() : QStringList{windowFile}, DataFolder());
     window.show();
     return app.exec();
 }

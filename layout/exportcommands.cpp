@@ -18,72 +18,7 @@
 
 namespace {
 
-// The options of the export modes and their defaults: A4 at 600 dpi for the
-// printer, 96 dpi and zoom 100 for the screen.
-struct TExportOptions {
-    QStringList files;
-    QString paper = QStringLiteral("A4");
-    int printerDpi = 600;
-    int dpi = 96;
-    int zoom = 100;
-    int page = 0; // 0: every page
-};
-
-constexpr int kMaxDpi = 4800;
-
 void Fail(const QString &message) { std::fprintf(stderr, "formidex: %s\n", message.toUtf8().constData()); }
-
-bool TakeNumber(const QStringList &args, int &i, int lo, int hi, int &value)
-{
-    const QString flag = args[i];
-    bool ok = false;
-    const int v = ++i < args.size() ? args[i].toInt(&ok) : 0;
-    if (!ok || v < lo || v > hi) {
-        Fail(QStringLiteral("%1 needs a whole number from %2 to %3").arg(flag).arg(lo).arg(hi));
-        return false;
-    }
-    value = v;
-    return true;
-}
-
-// `allowed` lists the options this mode takes.
-bool ParseOptions(const QStringList &args, const QStringList &allowed, int fileCount, TExportOptions &o)
-{
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (!a.startsWith(QLatin1String("--"))) {
-            o.files << a;
-            continue;
-        }
-        if (!allowed.contains(a)) {
-            Fail(QStringLiteral("unknown option %1").arg(a));
-            return false;
-        }
-        bool ok = true;
-        if (a == QLatin1String("--paper")) {
-            ok = ++i < args.size();
-            if (ok)
-                o.paper = args[i];
-            else
-                Fail(QStringLiteral("--paper needs A4, A5 or Letter"));
-        } else if (a == QLatin1String("--printer-dpi")) {
-            ok = TakeNumber(args, i, 1, kMaxDpi, o.printerDpi);
-        } else if (a == QLatin1String("--dpi")) {
-            ok = TakeNumber(args, i, 1, kMaxDpi, o.dpi);
-        } else if (a == QLatin1String("--zoom")) {
-            ok = TakeNumber(args, i, 1, 1000, o.zoom);
-        } else if (a == QLatin1String("--page")) {
-            ok = TakeNumber(args, i, 1, 100000, o.page);
-        }
-        if (!ok)
-            return false;
-    }
-    if (o.files.size() != fileCount) {
-        Fail(QStringLiteral("expected %1 file names, got %2").arg(fileCount).arg(o.files.size()));
-        return false;
-    }
-    return true;
-}
 
 // The form of a project file with its background and logo.
 struct TLoadedForm {
@@ -107,7 +42,7 @@ bool LoadForm(const QString &path, TLoadedForm &form)
     return true;
 }
 
-bool PrinterPage(const TExportOptions &o, QPageLayout &paper, TPrinterPage &page)
+bool PrinterPage(const TModeOptions &o, QPageLayout &paper, TPrinterPage &page)
 {
     TError error;
     if (!PaperLayout(o.paper, &paper, &error)) {
@@ -119,7 +54,7 @@ bool PrinterPage(const TExportOptions &o, QPageLayout &paper, TPrinterPage &page
 }
 
 // The preview's page size: the printer page at the screen resolution and zoom.
-bool PreviewSize(const TPrinterPage &printer, const TExportOptions &o, int &W, int &H)
+bool PreviewSize(const TPrinterPage &printer, const TModeOptions &o, int &W, int &H)
 {
     W = TruncPx(double(int64_t(printer.width) * o.dpi) / printer.dpi * o.zoom / 100);
     H = TruncPx(double(int64_t(printer.height) * o.dpi) / printer.dpi * o.zoom / 100);
@@ -133,8 +68,8 @@ bool PreviewSize(const TPrinterPage &printer, const TExportOptions &o, int &W, i
 
 int CmdExportPdf(const QStringList &args)
 {
-    TExportOptions o;
-    if (!ParseOptions(args, {QStringLiteral("--paper"), QStringLiteral("--printer-dpi")}, 2, o))
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("export-pdf"), args, o))
         return 2;
     const QString &out = o.files[0];
     TLoadedForm form;
@@ -156,11 +91,8 @@ int CmdExportPdf(const QStringList &args)
 
 int CmdExportPng(const QStringList &args)
 {
-    TExportOptions o;
-    if (!ParseOptions(args,
-                      {QStringLiteral("--page"), QStringLiteral("--zoom"), QStringLiteral("--dpi"),
-                       QStringLiteral("--paper"), QStringLiteral("--printer-dpi")},
-                      2, o))
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("export-png"), args, o))
         return 2;
     const QString &prefix = o.files[0];
     TLoadedForm form;
@@ -194,11 +126,8 @@ int CmdExportPng(const QStringList &args)
 
 int CmdLayoutJson(const QStringList &args)
 {
-    TExportOptions o;
-    if (!ParseOptions(args,
-                      {QStringLiteral("--zoom"), QStringLiteral("--dpi"), QStringLiteral("--paper"),
-                       QStringLiteral("--printer-dpi")},
-                      1, o))
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("layout-json"), args, o))
         return 2;
     TLoadedForm form;
     QPageLayout paper;

@@ -5,6 +5,7 @@
 #include "core/projectfile.h"
 #include "core/swatch.h"
 #include "layout/preview.h"
+#include "layout/startup.h"
 #include "pictures/picturetabs.h"
 #include "language/messages.h"
 #include "tests/core/formfixtures.h"
@@ -157,7 +158,11 @@ private slots:
     void aboutBoxShowsYearAndOpensTheWebAddress();
 };
 
-void MainWindowTest::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+void MainWindowTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    StartUp();
+}
 
 void MainWindowTest::outOfMemoryShowsErrorBoxAndOperationFails()
 {

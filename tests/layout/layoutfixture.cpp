@@ -1,7 +1,7 @@
 #include "tests/layout/layoutfixture.h"
 
-#include "layout/fonts.h"
 #include "layout/pagepictures.h"
+#include "layout/startup.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,7 +10,8 @@
 
 namespace {
 
-// Fonts and text measuring need the application object.
+// Fonts and text measuring need the application object, set up as the
+// program sets itself up.
 class TGuiEnvironment : public testing::Environment {
 public:
     void SetUp() override
@@ -19,7 +20,7 @@ public:
         static char name[] = "layout_test";
         static char *argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
-        InstallFontSubstitutions();
+        StartUp();
     }
     void TearDown() override { app.reset(); }
 

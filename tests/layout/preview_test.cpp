@@ -5,6 +5,7 @@
 #include "layout/exportcommands.h"
 #include "layout/preview.h"
 #include "layout/printjob.h"
+#include "layout/startup.h"
 #include "tests/core/windowfixture.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ private slots:
 void PreviewTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    StartUp();
     // The export takes A4 at 600 dpi, the preview the current printer's page.
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         QSKIP("a printer is installed: the preview follows its page, not the export's A4");
