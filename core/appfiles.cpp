@@ -1,10 +1,10 @@
 #include "core/appfiles.h"
 
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -48,8 +48,14 @@ QString ChooseDataFolder(const QString &programFolder, const QString &userFolder
     return user;
 }
 
+QString ShippedFilesFolder(const QString &programFolder)
+{
+    const QString installed = QDir(programFolder).filePath(QStringLiteral(FORMIDEX_SHARE_FROM_BIN));
+    return WithSlash(QFileInfo(installed).isDir() ? QDir::cleanPath(installed) : programFolder);
+}
+
 QString ProgramDataFolder()
 {
-    return ChooseDataFolder(QCoreApplication::applicationDirPath(),
+    return ChooseDataFolder(ShippedFilesFolder(QCoreApplication::applicationDirPath()),
                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

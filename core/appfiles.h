@@ -1,8 +1,9 @@
 #pragma once
-// Where the program keeps the files it writes for itself (options.dat,
-// translate.dat): beside the program when that folder is writable, as a
-// portable install has it, otherwise in the per-user data folder, seeded
-// once from the copies shipped beside the program.
+// Where the program finds the files shipped with it (the sample project, its
+// logo, translate.dat) and keeps the files it writes for itself (options.dat,
+// translate.dat): in the folder of the shipped files when that folder is
+// writable, as a portable install has it, otherwise in the per-user data
+// folder, seeded once from the shipped copies.
 
 #include <QString>
 
@@ -19,6 +20,12 @@ bool FolderIsWritable(const QString &folder);
 // files can at least be read.
 QString ChooseDataFolder(const QString &programFolder, const QString &userFolder);
 
-// ChooseDataFolder with the program's folder and the per-user data folder;
-// needs a QCoreApplication.
+// The folder of the shipped files for a program in `programFolder`, ending in
+// '/': the program's own folder, as the build tree and a portable install
+// have it, or the program's data folder of an installed tree (share/formidex
+// beside bin/) when that exists.
+QString ShippedFilesFolder(const QString &programFolder);
+
+// ChooseDataFolder with the shipped files' folder of this program and the
+// per-user data folder; needs a QCoreApplication.
 QString ProgramDataFolder();

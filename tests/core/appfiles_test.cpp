@@ -105,6 +105,42 @@ TEST_F(DataFolder, ReadOnlyProgramFolderSeedsTheUserFolderOnce)
     EXPECT_EQ(Entries(program), (QStringList{"options.dat", "translate.dat"}));
 }
 
+TEST_F(DataFolder, ShippedFilesLieBesideTheProgramOrInTheInstalledDataFolder)
+{
+    // An installed tree: the program in bin/, its files in share/formidex.
+    const QString installed = dir.filePath("prefix");
+    const QString share = QDir::cleanPath(installed + "/bin/" + FORMIDEX_SHARE_FROM_BIN);
+    ASSERT_TRUE(QDir().mkpath(installed + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    // A bin/ whose data folder name is taken by a file is no installed tree.
+    const QString odd = dir.filePath("odd");
+    ASSERT_TRUE(QDir().mkpath(odd + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QDir::cleanPath(odd + "/bin/" + FORMIDEX_SHARE_FROM_BIN)).path()));
+    ASSERT_TRUE(WriteFileBytes(QDir::cleanPath(odd + "/bin/" + FORMIDEX_SHARE_FROM_BIN), "a file"));
+    const std::pair<QString, QString> cases[] = {
+        {installed + "/bin", share + "/"},
+        {installed + "/bin/", share + "/"},
+        {program, program + "/"}, // the build tree and a portable install
+        {odd + "/bin", odd + "/bin/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShippedFilesFolder(c.first), c.second) << c.first.toStdString();
+    // A read-only installed tree: the user folder is seeded from share/formidex.
+    ASSERT_TRUE(WriteFileBytes(share + "/translate.dat", "installed table"));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto all = readOnly | QFileDevice::WriteOwner | QFileDevice::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(share, readOnly));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), all));
+    const QString user = dir.filePath("user");
+    const auto result = RunUnprivileged([&]() {
+        return ChooseDataFolder(ShippedFilesFolder(installed + "/bin"), user).toStdString();
+    });
+    QFile::setPermissions(share, all);
+    ASSERT_TRUE(result.has_value()) << "could not run without root's rights";
+    EXPECT_EQ(*result, (user + "/").toStdString());
+    EXPECT_EQ(ReadFileBytes(user + "/translate.dat"), "installed table");
+}
+
 TEST(ProgramDataFolder, IsTheProgramsOwnFolderWhenItIsWritable)
 {
     QStandardPaths::setTestModeEnabled(true);

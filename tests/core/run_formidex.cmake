@@ -2,8 +2,10 @@
 # program itself, run as
 #   cmake -DPROGRAM=… -DEXIT_CODE=n [-DSTDOUT=regex] [-DSTDERR=regex]
 #         [-DWORK_DIR=folder] [-DDAMAGED=file] [-DPDF=file -DPDF_PAGES=n -DPDF_IMAGES=n]
+#         [-DINSTALL_FROM=build -DINSTALL_TO=prefix]
 #         -P run_formidex.cmake -- ARGUMENTS…
-# DAMAGED is written as a damaged project file first.
+# DAMAGED is written as a damaged project file first; INSTALL_FROM is
+# installed into INSTALL_TO first (PROGRAM is then the installed one).
 
 set(args)
 set(take OFF)
@@ -26,6 +28,15 @@ endif()
 if(PDF)
   file(REMOVE ${PDF})
 endif()
+if(INSTALL_FROM)
+  file(REMOVE_RECURSE ${INSTALL_TO})
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${INSTALL_FROM} --prefix ${INSTALL_TO}
+                  RESULT_VARIABLE installed OUTPUT_QUIET)
+  if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${installed}")
+  endif()
+endif()
+
 # No display: the modes must not need one. Without the variable the program
 # itself chooses the offscreen platform for its modes.
 unset(ENV{QT_QPA_PLATFORM})

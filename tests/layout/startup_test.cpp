@@ -28,7 +28,7 @@ TEST(StartUp, NamesTheProgramMapsTheWindowsFacesAndChoosesTheDataFolder)
     for (const auto &face : faces)
         EXPECT_EQ(QFontInfo(QFont(face.first)).family(), face.second) << face.first;
     // The test runs from the writable build tree.
-    EXPECT_EQ(DataFolder(), QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(DataFolder(), ShippedFilesFolder(QCoreApplication::applicationDirPath()));
 }
 
 } // namespace
