@@ -102,7 +102,10 @@ QString OptionName(const QString &arg)
     return arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
 }
 
-bool IsOption(const QString &arg) { return arg.size() > 1 && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("--"); }
+bool IsOption(const QString &arg)
+{
+    return arg.size() > 1 && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("--");
+}
 
 // Names the first option the parser did not know as it was written, or
 // repeats the parser's own complaint (a missing value, say).

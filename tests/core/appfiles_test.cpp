@@ -127,7 +127,8 @@ TEST_F(DataFolder, ShippedFilesLieBesideTheProgramOrInTheInstalledDataFolder)
         EXPECT_EQ(ShippedFilesFolder(c.first), c.second) << c.first.toStdString();
     // A read-only installed tree: the user folder is seeded from share/formidex.
     ASSERT_TRUE(WriteFileBytes(share + "/translate.dat", "installed table"));
-    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
     const auto all = readOnly | QFileDevice::WriteOwner | QFileDevice::WriteOther;
     ASSERT_TRUE(QFile::setPermissions(share, readOnly));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), all));
