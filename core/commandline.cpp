@@ -1,11 +1,16 @@
 #include "core/commandline.h"
 
+#include "core/appfiles.h"
 #include "core/document.h"
+#include "core/dynaarray.h"
+#include "core/optionsfile.h"
 #include "core/formjson.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "language/errortext.h"
+#include "language/transtable.h"
 #include "layout/exportcommands.h"
+#include "layout/startup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,11 +18,33 @@
 #include <QJsonDocument>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
 void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", text.toUtf8().constData()); }
+
+// The translation table the window would use, in the language it would
+// show, so an error reads the same on the command line as in its box. None
+// before the start-up has chosen the data folder: the German texts then.
+TTranslation *MessageTable()
+{
+    static std::unique_ptr<TTranslation> table;
+    if (!table && !DataFolder().isEmpty()) {
+        table = std::make_unique<TTranslation>(DataFolder() + kTranslationFileName);
+        TError damage;
+        table->onDamage = [&damage](const TError &error) { damage = error; };
+        table->BuildTranslation();
+        table->onDamage = nullptr;
+        TLanguageOptions options;
+        LoadOptions(options, DataFolder());
+        table->language = options.languagesetto;
+        if (damage.Failed())
+            PrintError(ErrorText(damage, table.get()));
+    }
+    return table.get();
+}
 
 // A value option of the modes. A number must lie in lo..hi; the paper is
 // checked when the page is made.
@@ -167,7 +194,7 @@ QStringList ModeArguments(const QStringList &args, const TMode &mode)
 
 } // namespace
 
-void PrintError(const TError &error) { PrintError(ErrorText(error, nullptr)); }
+void PrintError(const TError &error) { PrintError(ErrorText(error, MessageTable())); }
 
 bool WantsNoWindow(int argc, char **argv)
 {
@@ -218,8 +245,11 @@ std::optional<int> RunCommandLine(const QStringList &args, QString &windowFile)
         }
         mode = &m;
     }
-    if (mode)
+    if (mode) {
+        // The engine prints nothing itself: an allocation failure is told here.
+        SetOutOfMemoryReporter([](const TError &error) { PrintError(error); });
         return mode->run(ModeArguments(args, *mode));
+    }
     for (const TOption &o : kOptions) {
         if (parser.isSet(QString::fromLatin1(o.name))) {
             PrintError(QStringLiteral("--%1 belongs to a mode (see formidex --help)").arg(QLatin1String(o.name)));

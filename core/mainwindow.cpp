@@ -7,7 +7,6 @@
 #include "core/projectfile.h"
 #include "language/errortext.h"
 #include "language/transtable.h"
-#include "layout/fonts.h"
 #include "layout/previewpages.h"
 
 #include <QAction>
@@ -390,9 +389,15 @@ void TMainForm::FormCreate()
     progpath = QCoreApplication::applicationDirPath();
     if (!progpath.endsWith(QLatin1Char('/')))
         progpath += QLatin1Char('/');
-    InstallFontSubstitutions();
     translation = std::make_unique<TTranslation>(dataFolder + kTranslationFileName);
+    // Told once the table is whole: putting the report into words looks its
+    // texts up in that very table.
+    TError damage;
+    translation->onDamage = [&damage](const TError &error) { damage = error; };
     translation->BuildTranslation();
+    translation->onDamage = nullptr;
+    if (damage.Failed())
+        QMessageBox::warning(this, QString(), ErrorText(damage, translation.get()), QMessageBox::Ok);
     doc.untitledName = [this] { return GetMessageText(24); };
     doc.titleChanged = [this](const QString &title) {
         setWindowTitle(title);

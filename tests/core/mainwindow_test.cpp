@@ -143,6 +143,7 @@ private slots:
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
     void closeAnsweredYesWithFailingSaveStaysOpen();
+    void damagedTranslationTableIsToldInABox();
     void saveOnUntitledCancelled();
     void saveAsCancelledKeepsName();
     void commandLineFileOpensAndOfferFollows_data();
@@ -309,6 +310,28 @@ void MainWindowTest::closeAnsweredYesWithFailingSaveStaysOpen()
     QCOMPARE(error.icon, QMessageBox::Critical);
     QVERIFY2(error.text.startsWith(file + ": "), qPrintable(error.text));
     QVERIFY2(error.text.size() > file.size() + 2, "the box names a reason");
+}
+
+void MainWindowTest::damagedTranslationTableIsToldInABox()
+{
+    // Two rows announced, one there: the window tells once, naming the file,
+    // and starts with what could be read.
+    QTemporaryDir dir;
+    const QString table = dir.filePath("translate.dat");
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const char bytes[] = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 'J', 0, 'a', 0};
+    file.write(bytes, sizeof bytes);
+    file.close();
+    TMessageSeen told;
+    TModalScript script;
+    script.Then(Answer(QMessageBox::Ok, &told));
+    TMainForm window(QStringList(), dir.path() + QLatin1Char('/'));
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QVERIFY2(told.text.startsWith(table + ": "), qPrintable(told.text));
+    QVERIFY2(told.text.contains(QStringLiteral("Zeile 2 von 2")), qPrintable(told.text));
 }
 
 void MainWindowTest::saveOnUntitledCancelled()
