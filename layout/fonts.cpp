@@ -1,5 +1,8 @@
 #include "layout/fonts.h"
 
+#include <QByteArray>
+#include <QFontInfo>
+#include <QRawFont>
 #include <QStringList>
 
 #include <cmath>
@@ -16,6 +19,253 @@ constexpr double kMaxPointSize = 2000;
 // from the whole page at zoom 400. 1024 pixels holds a 24 pt heading at zoom
 // 1000; a cached glyph of that size takes 1 MiB.
 constexpr const char *kMaxCachedGlyphSize = "1024";
+
+// Big-endian reads of an OpenType table. A read past the end yields 0 and
+// marks the table damaged, which fails the proof.
+class TTable {
+public:
+    explicit TTable(QByteArray bytes) : bytes(std::move(bytes)) {}
+    bool Empty() const { return bytes.isEmpty(); }
+    uint32_t U16(uint32_t at)
+    {
+        if (uint64_t(at) + 2 > uint64_t(bytes.size())) {
+            damaged = true;
+            return 0;
+        }
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + at;
+        return uint32_t(p[0]) << 8 | p[1];
+    }
+    uint32_t U32(uint32_t at) { return U16(at) << 16 | U16(at + 2); }
+    bool damaged = false;
+
+private:
+    QByteArray bytes;
+};
+
+uint32_t Tag(const char *t) { return uint32_t(uchar(t[0])) << 24 | uchar(t[1]) << 16 | uchar(t[2]) << 8 | uchar(t[3]); }
+
+// Features that neither HarfBuzz nor Qt turn on for horizontal text. Every
+// other feature counts as applied, so one this list does not know of only
+// narrows the proven set.
+bool OffByDefault(uint32_t tag)
+{
+    static const char *const off[] = {"aalt", "afrc", "c2pc", "c2sc", "case", "cswh", "dlig", "hist", "hlig",
+                                      "lnum", "nalt", "onum", "ordn", "ornm", "pcap", "pnum", "salt", "sinf",
+                                      "smcp", "subs", "sups", "swsh", "titl", "tnum", "unic", "zero"};
+    for (const char *t : off)
+        if (tag == Tag(t))
+            return true;
+    const char c0 = char(tag >> 24), c1 = char(tag >> 16), c2 = char(tag >> 8), c3 = char(tag);
+    const bool digits = c2 >= '0' && c2 <= '9' && c3 >= '0' && c3 <= '9';
+    return digits && ((c0 == 's' && c1 == 's') || (c0 == 'c' && c1 == 'v'));
+}
+
+// What the layout tables of a font may do to a set of candidate glyphs.
+// `touched` collects the glyphs some applied lookup may act on when they
+// stand at its current position; `pairwise` turns false on anything the
+// proof does not cover.
+struct TTableProof {
+    std::vector<uint16_t> candidates;
+    std::vector<bool> touched = std::vector<bool>(65536);
+    bool pairwise = true;
+
+    void Coverage(TTable &t, uint32_t at)
+    {
+        const uint32_t format = t.U16(at);
+        const uint32_t count = t.U16(at + 2);
+        if (format == 1) {
+            for (uint32_t i = 0; i < count && !t.damaged; ++i)
+                touched[t.U16(at + 4 + 2 * i)] = true;
+        } else if (format == 2) {
+            for (uint32_t i = 0; i < count && !t.damaged; ++i) {
+                const uint32_t first = t.U16(at + 4 + 6 * i), last = t.U16(at + 6 + 6 * i);
+                for (uint16_t g : candidates)
+                    if (g >= first && g <= last)
+                        touched[g] = true;
+            }
+        } else {
+            pairwise = false;
+        }
+    }
+
+    // A (chained) context subtable acts only where its first input glyph is
+    // covered; the lookups it calls act inside that match.
+    void Context(TTable &t, uint32_t sub, bool chained)
+    {
+        const uint32_t format = t.U16(sub);
+        if (format == 1 || format == 2) {
+            Coverage(t, sub + t.U16(sub + 2));
+        } else if (format == 3 && !chained) {
+            if (t.U16(sub + 2) == 0)
+                pairwise = false;
+            Coverage(t, sub + t.U16(sub + 6));
+        } else if (format == 3) {
+            const uint32_t backtrack = t.U16(sub + 2);
+            if (t.U16(sub + 4 + 2 * backtrack) == 0)
+                pairwise = false;
+            Coverage(t, sub + t.U16(sub + 6 + 2 * backtrack));
+        } else {
+            pairwise = false;
+        }
+    }
+
+    void Subtable(TTable &t, bool gpos, uint32_t type, uint32_t flag, uint32_t sub)
+    {
+        const uint32_t format = t.U16(sub);
+        if ((gpos && type == 9) || (!gpos && type == 7)) {
+            if (format != 1 || t.U16(sub + 2) == type) {
+                pairwise = false;
+                return;
+            }
+            Subtable(t, gpos, t.U16(sub + 2), flag, sub + t.U32(sub + 4));
+            return;
+        }
+        const bool context = gpos ? type == 7 || type == 8 : type == 5 || type == 6;
+        if (context) {
+            Context(t, sub, gpos ? type == 8 : type == 6);
+            return;
+        }
+        const bool known = gpos ? type >= 1 && type <= 6 : type >= 1 && type <= 8;
+        if (!known || format < 1 || format > 2) {
+            pairwise = false;
+            return;
+        }
+        // Pair adjustment that moves only the first glyph, over adjacent
+        // glyphs (IgnoreBaseGlyphs would pair glyphs across others): the
+        // adjustment of a glyph depends on the next one alone, and the
+        // measured pairs hold it.
+        if (gpos && type == 2 && t.U16(sub + 6) == 0 && !(flag & 0x2))
+            return;
+        Coverage(t, sub + t.U16(sub + 2));
+    }
+
+    void Lookups(TTable t, bool gpos)
+    {
+        if (t.Empty())
+            return;
+        const uint32_t minor = t.U16(2);
+        const uint32_t scripts = t.U16(4), features = t.U16(6), lookups = t.U16(8);
+        // Feature variations swap lookups by the font's axes.
+        if (t.U16(0) != 1 || (minor >= 1 && t.U32(10) != 0)) {
+            pairwise = false;
+            return;
+        }
+        const uint32_t lookupCount = t.U16(lookups), featureCount = t.U16(features);
+        std::vector<bool> applied(lookupCount);
+        const auto feature = [&](uint32_t index, bool required) {
+            if (index >= featureCount) {
+                pairwise = false;
+                return;
+            }
+            const uint32_t record = features + 2 + 6 * index;
+            if (!required && OffByDefault(t.U32(record)))
+                return;
+            const uint32_t table = features + t.U16(record + 4);
+            for (uint32_t i = 0, n = t.U16(table + 2); i < n && !t.damaged; ++i) {
+                const uint32_t lookup = t.U16(table + 4 + 2 * i);
+                if (lookup < lookupCount)
+                    applied[lookup] = true;
+                else
+                    pairwise = false;
+            }
+        };
+        const auto langSys = [&](uint32_t at) {
+            if (const uint32_t required = t.U16(at + 2); required != 0xFFFF)
+                feature(required, true);
+            for (uint32_t i = 0, n = t.U16(at + 4); i < n && !t.damaged; ++i)
+                feature(t.U16(at + 6 + 2 * i), false);
+        };
+        // Latin text is shaped with the first of latn, DFLT and dflt the
+        // font has, and one letter alone (Common script) with DFLT or dflt;
+        // all of their languages count, whichever the locale picks.
+        for (uint32_t s = 0, n = t.U16(scripts); s < n && !t.damaged; ++s) {
+            const uint32_t tag = t.U32(scripts + 2 + 6 * s);
+            if (tag != Tag("latn") && tag != Tag("DFLT") && tag != Tag("dflt"))
+                continue;
+            const uint32_t script = scripts + t.U16(scripts + 2 + 6 * s + 4);
+            if (const uint32_t defaultLangSys = t.U16(script))
+                langSys(script + defaultLangSys);
+            for (uint32_t l = 0, m = t.U16(script + 2); l < m && !t.damaged; ++l)
+                langSys(script + t.U16(script + 4 + 6 * l + 4));
+        }
+        for (uint32_t l = 0; l < lookupCount && !t.damaged; ++l) {
+            if (!applied[l])
+                continue;
+            const uint32_t lookup = lookups + t.U16(lookups + 2 + 2 * l);
+            const uint32_t type = t.U16(lookup), flag = t.U16(lookup + 2);
+            for (uint32_t i = 0, n = t.U16(lookup + 4); i < n && !t.damaged; ++i)
+                Subtable(t, gpos, type, flag, lookup + t.U16(lookup + 6 + 2 * i));
+        }
+        if (t.damaged)
+            pairwise = false;
+    }
+
+    // Marks, ligatures and components are skipped by lookups and zeroed by
+    // HarfBuzz: only base and unclassified glyphs are taken.
+    void GlyphClasses(TTable t)
+    {
+        if (t.Empty())
+            return;
+        const uint32_t at = t.U16(4);
+        if (at == 0)
+            return;
+        const uint32_t format = t.U16(at);
+        for (uint16_t g : candidates) {
+            uint32_t glyphClass = 0;
+            if (format == 1) {
+                const uint32_t first = t.U16(at + 2), count = t.U16(at + 4);
+                if (g >= first && g < first + count)
+                    glyphClass = t.U16(at + 6 + 2 * (g - first));
+            } else if (format == 2) {
+                for (uint32_t i = 0, n = t.U16(at + 2); i < n && !t.damaged; ++i)
+                    if (g >= t.U16(at + 4 + 6 * i) && g <= t.U16(at + 6 + 6 * i))
+                        glyphClass = t.U16(at + 8 + 6 * i);
+            } else {
+                pairwise = false;
+            }
+            if (glyphClass > 1)
+                touched[g] = true;
+        }
+        if (t.damaged)
+            pairwise = false;
+    }
+
+    // The old kern table, which HarfBuzz applies when GPOS has no kerning,
+    // is pairwise in its horizontal formats 0 and 2.
+    void Kerning(TTable t)
+    {
+        if (t.Empty())
+            return;
+        if (t.U16(0) != 0) { // Apple's version 1 with state tables
+            pairwise = false;
+            return;
+        }
+        uint32_t at = 4;
+        for (uint32_t i = 0, n = t.U16(2); i < n && !t.damaged; ++i) {
+            const uint32_t coverage = t.U16(at + 4), format = coverage >> 8;
+            if ((format != 0 && format != 2) || (coverage & 0xFF) != 0x01)
+                pairwise = false;
+            at += t.U16(at + 2);
+        }
+        if (t.damaged)
+            pairwise = false;
+    }
+};
+
+constexpr int32_t kUnknown = INT32_MIN;
+// A long text may be shaped in several runs, with no pair across their
+// borders; labels are far shorter.
+constexpr qsizetype kMaxPairwiseLength = 256;
+
+QString Chars(std::initializer_list<char16_t> chars)
+{
+    QString s;
+    for (char16_t c : chars)
+        s.append(QChar(c));
+    return s;
+}
+
+bool Candidate(char16_t c) { return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF && c != 0xAD); }
 
 } // namespace
 
@@ -50,4 +300,99 @@ QFont MakeFont(const TFontSetting &setting, double zoom, double factor)
     font.setUnderline(setting.style & fsUnderline);
     font.setStrikeOut(setting.style & fsStrikeOut);
     return font;
+}
+
+TPairwiseWidths::TPairwiseWidths(const QFont &font, QPaintDevice *device) : metrics(font, device)
+{
+    advances.fill(kUnknown);
+    afterProbe.fill(kUnknown);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QFontInfo info(font);
+    if (!raw.isValid() || raw.familyName().compare(info.family(), Qt::CaseInsensitive) != 0 || raw.styleName() != info.styleName())
+        return;
+    // Other shapers than OpenType's (AAT, Graphite) take these tables.
+    for (const char *table : {"morx", "mort", "kerx", "trak", "Silf"})
+        if (!raw.fontTable(table).isEmpty())
+            return;
+
+    QString chars;
+    for (char16_t c = 0; c < 256; ++c)
+        if (Candidate(c))
+            chars.append(QChar(c));
+    const QList<quint32> glyphs = raw.glyphIndexesForString(chars);
+    if (glyphs.size() != chars.size())
+        return;
+    TTableProof proof;
+    for (quint32 g : glyphs)
+        if (g != 0 && g < 65536)
+            proof.candidates.push_back(uint16_t(g));
+    proof.GlyphClasses(TTable(raw.fontTable("GDEF")));
+    proof.Lookups(TTable(raw.fontTable("GSUB")), false);
+    proof.Lookups(TTable(raw.fontTable("GPOS")), true);
+    proof.Kerning(TTable(raw.fontTable("kern")));
+    if (!proof.pairwise)
+        return;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char16_t c = chars[i].unicode();
+        // Glyph 0 is missing: Qt would take the character from another font.
+        taken[c] = glyphs[i] != 0 && glyphs[i] < 65536 && !proof.touched[glyphs[i]];
+        latin[c] = chars[i].script() == QChar::Script_Latin;
+        if (taken[c] && latin[c] && latinProbe == 0)
+            latinProbe = c;
+    }
+    if (latinProbe == 0)
+        taken.fill(false);
+}
+
+int32_t TPairwiseWidths::Measure(const QString &text) const
+{
+    // QFontMetricsF gives the 26.6 fixed-point sum exactly.
+    return int32_t(qRound64(metrics.horizontalAdvance(text) * 64));
+}
+
+int32_t TPairwiseWidths::Advance(char16_t c)
+{
+    if (advances[c] == kUnknown)
+        advances[c] = Measure(QString(QChar(c)));
+    return advances[c];
+}
+
+int32_t TPairwiseWidths::Pair(char16_t a, char16_t b)
+{
+    if (pairs.empty())
+        pairs.assign(256 * 256, kUnknown);
+    int32_t &adjust = pairs[a * 256 + b];
+    if (adjust != kUnknown)
+        return adjust;
+    if (latin[a] || latin[b]) {
+        adjust = Measure(Chars({a, b})) - Advance(a) - Advance(b);
+    } else {
+        // Alone, two Common characters (digits, punctuation) are shaped as
+        // Common script, whose lookups may differ from Latin text's; after a
+        // Latin letter they are shaped as in a label.
+        if (afterProbe[a] == kUnknown)
+            afterProbe[a] = Measure(Chars({latinProbe, a}));
+        adjust = Measure(Chars({latinProbe, a, b})) - afterProbe[a] - Advance(b);
+    }
+    return adjust;
+}
+
+std::optional<int> TPairwiseWidths::Width(const QString &text)
+{
+    if (text.isEmpty() || text.size() > kMaxPairwiseLength)
+        return std::nullopt;
+    bool hasLatin = false;
+    for (QChar c : text) {
+        if (!Takes(c.unicode()))
+            return std::nullopt;
+        hasLatin = hasLatin || latin[c.unicode()];
+    }
+    // A text of Common characters only is shaped as Common script.
+    if (!hasLatin)
+        return std::nullopt;
+    int64_t sum = Advance(text[0].unicode());
+    for (qsizetype i = 1; i < text.size(); ++i)
+        sum += Advance(text[i].unicode()) + Pair(text[i - 1].unicode(), text[i].unicode());
+    // QFontMetrics rounds the fixed-point width halves up.
+    return int((sum + 32) >> 6);
 }

@@ -47,7 +47,7 @@ TTextMeasurer::TMeasuredFont &TTextMeasurer::Measured(const QFont &font)
     for (auto &item : cache)
         if (item.font == font)
             return item;
-    cache.push_back(TMeasuredFont{font, QFontMetrics(font, device), {}});
+    cache.push_back(TMeasuredFont{font, QFontMetrics(font, device), nullptr, {}});
     return cache.back();
 }
 
@@ -60,6 +60,10 @@ int TTextMeasurer::Ascent(const QFont &font) { return Measured(font).metrics.asc
 int TTextMeasurer::Width(const QFont &font, const QString &text)
 {
     TMeasuredFont &m = Measured(font);
+    if (!m.pairwise)
+        m.pairwise = std::make_unique<TPairwiseWidths>(font, device);
+    if (const std::optional<int> width = m.pairwise->Width(text))
+        return *width;
     const auto known = m.widths.constFind(text);
     if (known != m.widths.constEnd())
         return *known;

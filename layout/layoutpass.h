@@ -4,6 +4,8 @@
 // on a page and counts the pages. It draws nothing; the renderer draws from
 // its result.
 
+#include "layout/fonts.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -56,8 +58,11 @@ private:
     struct TMeasuredFont {
         QFont font;
         QFontMetrics metrics;
-        // Labels repeat ("ja", "nein", ...): shaping each text once per job
-        // keeps the pass over a large form fast.
+        // Most labels are summed from glyph and pair widths without shaping
+        // them; made on the first width asked of the font.
+        std::unique_ptr<TPairwiseWidths> pairwise;
+        // The others repeat ("ja", "nein", ...): shaping each text once per
+        // job keeps the pass over a large form fast.
         QHash<QString, int> widths;
     };
     TMeasuredFont &Measured(const QFont &font);
