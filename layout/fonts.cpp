@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,44 +67,181 @@ bool OffByDefault(uint32_t tag)
 // proof does not cover.
 struct TTableProof {
     std::vector<uint16_t> candidates;
+    std::vector<bool> isCandidate = std::vector<bool>(65536);
     std::vector<bool> touched = std::vector<bool>(65536);
     bool pairwise = true;
 
-    void Coverage(TTable &t, uint32_t at)
+    // The candidate glyphs the coverage at `at` holds.
+    std::vector<uint16_t> Covered(TTable &t, uint32_t at)
     {
+        std::vector<uint16_t> covered;
         const uint32_t format = t.U16(at);
         const uint32_t count = t.U16(at + 2);
-        if (format == 1) {
-            for (uint32_t i = 0; i < count && !t.damaged; ++i)
-                touched[t.U16(at + 4 + 2 * i)] = true;
-        } else if (format == 2) {
-            for (uint32_t i = 0; i < count && !t.damaged; ++i) {
+        if (format != 1 && format != 2)
+            pairwise = false;
+        for (uint32_t i = 0; i < count && !t.damaged; ++i) {
+            if (format == 1) {
+                const uint32_t g = t.U16(at + 4 + 2 * i);
+                if (isCandidate[g])
+                    covered.push_back(uint16_t(g));
+            } else if (format == 2) {
                 const uint32_t first = t.U16(at + 4 + 6 * i), last = t.U16(at + 6 + 6 * i);
                 for (uint16_t g : candidates)
                     if (g >= first && g <= last)
-                        touched[g] = true;
+                        covered.push_back(g);
             }
-        } else {
-            pairwise = false;
         }
+        return covered;
+    }
+
+    void Coverage(TTable &t, uint32_t at)
+    {
+        for (uint16_t g : Covered(t, at))
+            touched[g] = true;
+    }
+
+    // The classes candidate glyphs have in the class definition at `at`
+    // (0: none, every glyph in class 0).
+    std::vector<bool> CandidateClasses(TTable &t, uint32_t at)
+    {
+        std::vector<bool> classes(65536);
+        for (uint16_t g : candidates)
+            classes[ClassOf(t, at, g)] = true;
+        return classes;
+    }
+
+    uint32_t ClassOf(TTable &t, uint32_t at, uint16_t g)
+    {
+        if (at == 0)
+            return 0;
+        const uint32_t format = t.U16(at);
+        if (format == 1) {
+            const uint32_t first = t.U16(at + 2), count = t.U16(at + 4);
+            return g >= first && g < first + count ? t.U16(at + 6 + 2 * (g - first)) : 0;
+        }
+        if (format == 2) {
+            for (uint32_t i = 0, n = t.U16(at + 2); i < n && !t.damaged; ++i)
+                if (g >= t.U16(at + 4 + 6 * i) && g <= t.U16(at + 6 + 6 * i))
+                    return t.U16(at + 8 + 6 * i);
+            return 0;
+        }
+        pairwise = false;
+        return 0;
+    }
+
+    // How a rule names the glyphs it matches: by glyph, by class, or by
+    // coverage (offsets from the subtable).
+    struct TSequenceKind {
+        const std::vector<bool> *classes = nullptr;
+        uint32_t coverageBase = 0;
+        bool coverage = false;
+    };
+
+    // Whether all `count` entries at `at` can be candidate glyphs.
+    bool SequenceMatchable(TTable &t, uint32_t at, uint32_t count, const TSequenceKind &kind)
+    {
+        for (uint32_t i = 0; i < count && !t.damaged; ++i) {
+            const uint32_t value = t.U16(at + 2 * i);
+            const bool possible = kind.coverage  ? !Covered(t, kind.coverageBase + value).empty()
+                                  : kind.classes ? bool((*kind.classes)[value])
+                                                 : bool(isCandidate[value]);
+            if (!possible)
+                return false;
+        }
+        return true;
+    }
+
+    // For each rule set of a format 1 or 2 (chained) context subtable,
+    // whether one of its rules can match a run of candidate glyphs past its
+    // first one.
+    std::vector<bool> MatchableSets(TTable &t, uint32_t sub, bool chained)
+    {
+        const bool byClass = t.U16(sub) == 2;
+        std::vector<bool> backtrack, input, lookahead;
+        uint32_t sets = sub + 4;
+        const auto classDef = [&](uint32_t at) { return t.U16(at) ? sub + t.U16(at) : 0; };
+        if (byClass && chained) {
+            backtrack = CandidateClasses(t, classDef(sub + 4));
+            input = CandidateClasses(t, classDef(sub + 6));
+            lookahead = CandidateClasses(t, classDef(sub + 8));
+            sets = sub + 10;
+        } else if (byClass) {
+            input = CandidateClasses(t, classDef(sub + 4));
+            sets = sub + 6;
+        }
+        const TSequenceKind before{byClass ? &backtrack : nullptr}, in{byClass ? &input : nullptr},
+            after{byClass ? &lookahead : nullptr};
+        std::vector<bool> matchableSets(t.U16(sets));
+        for (uint32_t k = 0; k < matchableSets.size() && !t.damaged; ++k) {
+            const uint32_t setOffset = t.U16(sets + 2 + 2 * k);
+            if (setOffset == 0)
+                continue;
+            const uint32_t set = sub + setOffset;
+            for (uint32_t r = 0, m = t.U16(set); r < m && !t.damaged && !matchableSets[k]; ++r) {
+                uint32_t rule = set + t.U16(set + 2 + 2 * r);
+                bool matchable = true;
+                if (chained) {
+                    const uint32_t backtrackCount = t.U16(rule);
+                    matchable = SequenceMatchable(t, rule + 2, backtrackCount, before);
+                    rule += 2 + 2 * backtrackCount;
+                }
+                const uint32_t inputCount = t.U16(rule);
+                // A plain rule has its lookup count before the input.
+                const uint32_t inputAt = rule + (chained ? 2 : 4);
+                if (inputCount > 0) {
+                    matchable = matchable && SequenceMatchable(t, inputAt, inputCount - 1, in);
+                    if (chained) {
+                        const uint32_t lookaheadAt = inputAt + 2 * (inputCount - 1);
+                        matchable = matchable && SequenceMatchable(t, lookaheadAt + 2, t.U16(lookaheadAt), after);
+                    }
+                }
+                matchableSets[k] = matchable;
+            }
+        }
+        if (t.damaged)
+            pairwise = false;
+        return matchableSets;
     }
 
     // A (chained) context subtable acts only where its first input glyph is
-    // covered; the lookups it calls act inside that match.
+    // covered and one of its rules matches; the lookups it calls act inside
+    // that match. A rule that needs a glyph no candidate is (a combining
+    // mark after "i", say) never matches a run of candidates.
     void Context(TTable &t, uint32_t sub, bool chained)
     {
         const uint32_t format = t.U16(sub);
-        if (format == 1 || format == 2) {
-            Coverage(t, sub + t.U16(sub + 2));
+        const TSequenceKind coverages{nullptr, sub, true};
+        if (format == 1) {
+            // Rule sets follow the coverage order; any matchable one counts
+            // for every covered glyph.
+            const std::vector<bool> sets = MatchableSets(t, sub, chained);
+            if (std::find(sets.begin(), sets.end(), true) != sets.end())
+                Coverage(t, sub + t.U16(sub + 2));
+        } else if (format == 2) {
+            // The rule set is picked by the class of the first glyph.
+            const std::vector<bool> sets = MatchableSets(t, sub, chained);
+            const uint32_t inputClasses = t.U16(sub + (chained ? 6 : 4));
+            for (uint16_t g : Covered(t, sub + t.U16(sub + 2))) {
+                const uint32_t k = ClassOf(t, inputClasses ? sub + inputClasses : 0, g);
+                if (k < sets.size() && sets[k])
+                    touched[g] = true;
+            }
         } else if (format == 3 && !chained) {
-            if (t.U16(sub + 2) == 0)
+            const uint32_t count = t.U16(sub + 2);
+            if (count == 0)
                 pairwise = false;
-            Coverage(t, sub + t.U16(sub + 6));
+            else if (SequenceMatchable(t, sub + 6, count, coverages))
+                Coverage(t, sub + t.U16(sub + 6));
         } else if (format == 3) {
             const uint32_t backtrack = t.U16(sub + 2);
-            if (t.U16(sub + 4 + 2 * backtrack) == 0)
+            const uint32_t input = sub + 4 + 2 * backtrack, inputCount = t.U16(input);
+            const uint32_t lookahead = input + 2 + 2 * inputCount;
+            if (inputCount == 0)
                 pairwise = false;
-            Coverage(t, sub + t.U16(sub + 6 + 2 * backtrack));
+            else if (SequenceMatchable(t, sub + 4, backtrack, coverages)
+                     && SequenceMatchable(t, input + 2, inputCount, coverages)
+                     && SequenceMatchable(t, lookahead + 2, t.U16(lookahead), coverages))
+                Coverage(t, sub + t.U16(input + 2));
         } else {
             pairwise = false;
         }
@@ -209,23 +347,9 @@ struct TTableProof {
         const uint32_t at = t.U16(4);
         if (at == 0)
             return;
-        const uint32_t format = t.U16(at);
-        for (uint16_t g : candidates) {
-            uint32_t glyphClass = 0;
-            if (format == 1) {
-                const uint32_t first = t.U16(at + 2), count = t.U16(at + 4);
-                if (g >= first && g < first + count)
-                    glyphClass = t.U16(at + 6 + 2 * (g - first));
-            } else if (format == 2) {
-                for (uint32_t i = 0, n = t.U16(at + 2); i < n && !t.damaged; ++i)
-                    if (g >= t.U16(at + 4 + 6 * i) && g <= t.U16(at + 6 + 6 * i))
-                        glyphClass = t.U16(at + 8 + 6 * i);
-            } else {
-                pairwise = false;
-            }
-            if (glyphClass > 1)
+        for (uint16_t g : candidates)
+            if (ClassOf(t, at, g) > 1)
                 touched[g] = true;
-        }
         if (t.damaged)
             pairwise = false;
     }
@@ -324,8 +448,10 @@ TPairwiseWidths::TPairwiseWidths(const QFont &font, QPaintDevice *device) : metr
         return;
     TTableProof proof;
     for (quint32 g : glyphs)
-        if (g != 0 && g < 65536)
+        if (g != 0 && g < 65536) {
             proof.candidates.push_back(uint16_t(g));
+            proof.isCandidate[g] = true;
+        }
     proof.GlyphClasses(TTable(raw.fontTable("GDEF")));
     proof.Lookups(TTable(raw.fontTable("GSUB")), false);
     proof.Lookups(TTable(raw.fontTable("GPOS")), true);

@@ -166,7 +166,7 @@ TEST(PairwiseWidths, TakesNoCharacterShapedWithItsNeighbours)
         {"Arial Black", u'f', false, "starts the fi and fl ligatures"},
         {"Arial Black", u'a', true, "kerned in pairs only"},
         {"Arial Black", u' ', true, "starts ligatures of Arabic text only"},
-        {"Arial Black", u'i', false, "dotless before accents"},
+        {"Arial Black", u'i', true, "made dotless before a combining accent only"},
     };
     for (const Case &c : cases) {
         TFontSetting setting;
