@@ -5,6 +5,7 @@
 // its result.
 
 #include "layout/fonts.h"
+#include "layout/textwidth.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -5,6 +5,7 @@
 #include "tests/layout/layoutfixture.h"
 
 #include "layout/fonts.h"
+#include "layout/textwidth.h"
 
 #include <QFile>
 #include <QFontMetrics>
