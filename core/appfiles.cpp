@@ -35,10 +35,10 @@ bool FolderIsWritable(const QString &folder)
     return probe.open();
 }
 
-QString ChooseDataFolder(const QString &programFolder, const QString &userFolder)
+QString ChooseDataFolder(const QString &programFolder, const QString &userFolder, bool portable)
 {
     const QString program = WithSlash(programFolder);
-    if (userFolder.isEmpty() || FolderIsWritable(program))
+    if (userFolder.isEmpty() || (portable && FolderIsWritable(program)))
         return program;
     const QString user = WithSlash(userFolder);
     if (!QDir().mkpath(user))
@@ -54,8 +54,17 @@ QString ShippedFilesFolder(const QString &programFolder)
     return WithSlash(QFileInfo(installed).isDir() ? QDir::cleanPath(installed) : programFolder);
 }
 
+QString DataFolderFor(const QString &programFolder, const QString &userFolder)
+{
+    const QString shipped = ShippedFilesFolder(programFolder);
+    // The share folder of an installed copy belongs to the package manager,
+    // even where it is writable (for root): only a portable copy keeps its
+    // files beside the program.
+    return ChooseDataFolder(shipped, userFolder, shipped == WithSlash(programFolder));
+}
+
 QString ProgramDataFolder()
 {
-    return ChooseDataFolder(ShippedFilesFolder(QCoreApplication::applicationDirPath()),
-                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return DataFolderFor(QCoreApplication::applicationDirPath(),
+                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

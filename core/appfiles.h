@@ -13,12 +13,12 @@ inline const QString kTranslationFileName = QStringLiteral("translate.dat");
 // True when a file can really be created (and is removed again) in `folder`.
 bool FolderIsWritable(const QString &folder);
 
-// The data folder, ending in '/': `programFolder` when it is writable, else
-// `userFolder`, created if needed, after copying each program folder file
-// that the user folder lacks from `programFolder`. When the user folder
-// cannot be created either, the program folder is kept so that its shipped
-// files can at least be read.
-QString ChooseDataFolder(const QString &programFolder, const QString &userFolder);
+// The data folder, ending in '/': `programFolder` when it is `portable` and
+// writable, else `userFolder`, created if needed, after copying each program
+// folder file that the user folder lacks from `programFolder`. When the user
+// folder cannot be created either, the program folder is kept so that its
+// shipped files can at least be read.
+QString ChooseDataFolder(const QString &programFolder, const QString &userFolder, bool portable = true);
 
 // The folder of the shipped files for a program in `programFolder`, ending in
 // '/': the program's own folder, as the build tree and a portable install
@@ -26,6 +26,12 @@ QString ChooseDataFolder(const QString &programFolder, const QString &userFolder
 // beside bin/) when that exists.
 QString ShippedFilesFolder(const QString &programFolder);
 
-// ChooseDataFolder with the shipped files' folder of this program and the
-// per-user data folder; needs a QCoreApplication.
+// The data folder of a program in `programFolder`: its own folder when the
+// shipped files lie there (the build tree, a portable install) and it is
+// writable; for an installed tree always `userFolder`, seeded from
+// share/formidex, which the program never writes.
+QString DataFolderFor(const QString &programFolder, const QString &userFolder);
+
+// DataFolderFor this program and the per-user data folder; needs a
+// QCoreApplication.
 QString ProgramDataFolder();

@@ -142,6 +142,24 @@ TEST_F(DataFolder, ShippedFilesLieBesideTheProgramOrInTheInstalledDataFolder)
     EXPECT_EQ(ReadFileBytes(user + "/translate.dat"), "installed table");
 }
 
+TEST_F(DataFolder, AnInstalledTreeIsNeverWrittenEvenWhereItCouldBe)
+{
+    // share/formidex is writable here (as it is for root after a package
+    // install): the files still go to the user's folder, seeded from it.
+    const QString installed = dir.filePath("usr");
+    const QString share = QDir::cleanPath(installed + "/bin/" + FORMIDEX_SHARE_FROM_BIN);
+    ASSERT_TRUE(QDir().mkpath(installed + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_TRUE(WriteFileBytes(share + "/translate.dat", "packaged table"));
+    ASSERT_TRUE(FolderIsWritable(share));
+    const QString user = dir.filePath("home/.local/share/formidex");
+    EXPECT_EQ(DataFolderFor(installed + "/bin", user), user + "/");
+    EXPECT_EQ(ReadFileBytes(user + "/translate.dat"), "packaged table");
+    EXPECT_EQ(Entries(share), QStringList{"translate.dat"});
+    // A portable copy keeps its files beside the program.
+    EXPECT_EQ(DataFolderFor(program, user), program + "/");
+}
+
 TEST(ProgramDataFolder, IsTheProgramsOwnFolderWhenItIsWritable)
 {
     QStandardPaths::setTestModeEnabled(true);

@@ -58,12 +58,20 @@ unset LD_LIBRARY_PATH
 out=$("$program" --version 2>&1)
 [ "$out" = "formidex $version" ] || fail "formidex --version printed '$out'"
 
-# The shipped files are found in ../share/formidex beside usr/bin: a damaged
-# translation table there is reported when an error needs the table.
+# The shipped files are found in ../share/formidex beside usr/bin, and the
+# program keeps its own files in the user's folder, seeded from there, never
+# in the package's folder: a damaged table shipped there arrives in the
+# user's copy and is reported from it.
 printf 'damaged' >"$root/usr/share/formidex/translate.dat"
-out=$(cd "$tmp" && "$program" --to-json missing.fdx 2>&1)
-[[ $out == *"$root/usr/share/formidex/translate.dat"* ]] ||
-  fail "formidex did not read usr/share/formidex/translate.dat: $out"
+home="$tmp/home"
+mkdir -p "$home"
+before=$(ls "$root/usr/share/formidex")
+out=$(cd "$tmp" && env -u XDG_DATA_HOME HOME="$home" "$program" --to-json missing.fdx 2>&1)
+user_table="$home/.local/share/formidex/translate.dat"
+[[ $out == *"$user_table"* ]] || fail "the user's copy of the table was not read: $out"
+# The damaged copy is set aside before the table is written again.
+[ "$(cat "$user_table.damaged")" = "damaged" ] || fail "the user's table was not seeded from usr/share/formidex"
+[ "$(ls "$root/usr/share/formidex")" = "$before" ] || fail "formidex wrote into usr/share/formidex"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"
