@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -260,7 +261,46 @@ KatRec *TFormDocument::PutKat(int32_t at, KatRec &made)
     }
 }
 
+void TFormDocument::SetKatName(KatRec &k, const QString &name)
+{
+    char16_t *fresh = NewWStr(name);
+    FreeWStr(k.name);
+    k.name = fresh;
+}
+
+void TFormDocument::SetProdName(ProdRec &p, const QString &name)
+{
+    char16_t *fresh = NewWStr(name);
+    FreeWStr(p.name);
+    p.name = fresh;
+}
+
 // ---- deleting, copying and moving ----
+
+void TFormDocument::CopyKatsFrom(const TFormDocument &source)
+{
+    std::vector<KatRec> made;
+    made.reserve(static_cast<size_t>(source.KatCount()));
+    const int32_t old = KatCount();
+    try {
+        for (int32_t i = 0; i < source.KatCount(); ++i)
+            made.push_back(CopyKat(*source.Kat(i)));
+        // The copies join behind the old categories first: once they are in,
+        // nothing is left that could fail.
+        if (!made.empty())
+            kats->AddMany(static_cast<uint32_t>(made.size()), made.data());
+    } catch (...) {
+        for (KatRec &k : made)
+            FreeKat(k);
+        throw;
+    }
+    for (int32_t i = old - 1; i >= 0; --i) {
+        FreeKat(*Kat(i));
+        kats->Delete(i);
+    }
+    akat = nullptr;
+    aprod = nullptr;
+}
 
 void TFormDocument::DeleteKat(int32_t i)
 {

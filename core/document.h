@@ -118,6 +118,15 @@ public:
     void SetKatProps(KatRec &k, const QString &introtext, const QString &bildname, double bildbreite,
                      int32_t bildpos, bool textunter);
 
+    // Replace a name, releasing the old block.
+    static void SetKatName(KatRec &k, const QString &name);
+    static void SetProdName(ProdRec &p, const QString &name);
+    // Replaces every category with a deep copy of those of `source`; the
+    // copies are complete before the old categories are released, so a failed
+    // allocation leaves the document as it was. afilename, changed and the
+    // title stay; akat and aprod point nowhere afterwards.
+    void CopyKatsFrom(const TFormDocument &source);
+
     // Deletes category i with all it holds.
     void DeleteKat(int32_t i);
     // Deletes field j of the current category.
