@@ -159,6 +159,7 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMainForm::PageControl1Change);
     BindSettings();
     ConnectPictureControls();
+    ConnectEditControls();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -204,6 +205,8 @@ void TMainForm::CreateMenus()
     datei->addSeparator();
     Beenden1 = MenuItem(datei, QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
                         QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    CreateEditMenu();
 
     QMenu *sprache = menuBar()->addMenu(QStringLiteral("Sprache"));
     sprache->setObjectName(QStringLiteral("Sprache1"));
@@ -445,6 +448,7 @@ void TMainForm::Timer1Timer()
 bool TMainForm::OpenFileWithName(const QString &path, TError *error)
 {
     const bool ok = ::OpenFileWithName(path, doc, settings, error);
+    DocumentReplaced();
     ShowDocument();
     return ok;
 }
@@ -475,6 +479,7 @@ void TMainForm::Neu1Click()
     if (!AskToSave())
         return;
     doc.NewAll();
+    DocumentReplaced();
     DocumentChanged();
     PaintBox1Paint();
 }
@@ -510,7 +515,7 @@ bool TMainForm::SaveFile()
     TError error;
     const bool ok = SaveTheFile(doc, settings, &error);
     if (ok)
-        doc.SetUnChanged();
+        DocumentSaved();
     else
         ShowError(GetMessageText(13), error);
     return ok;
@@ -525,7 +530,7 @@ void TMainForm::SaveAsBtnClick()
     doc.afilename = name;
     TError error;
     if (SaveTheFile(doc, settings, &error))
-        doc.SetUnChanged();
+        DocumentSaved();
     else
         ShowError(GetMessageText(13), error);
 }

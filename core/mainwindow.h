@@ -3,7 +3,9 @@
 // this folder the window shell, start-up and document commands
 // (mainwindow.cpp), layout/ the layout tabs and their binding to the settings
 // record (layouttabs.cpp) and the preview and printing (preview.cpp),
-// pictures/ the tabs "Hintergrund" and "Logo" (picturetabs.cpp).
+// pictures/ the tabs "Hintergrund" and "Logo" (picturetabs.cpp), edit/ the
+// two lists of "Felder", the category and field commands, undo and the
+// clipboard (editlists.cpp, editcommands.cpp, editundo.cpp).
 
 #include "core/document.h"
 #include "core/error.h"
@@ -37,9 +39,13 @@ class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
+class QUndoStack;
 class QTreeWidget;
 class QWidget;
 class TAboutBox;
+class TAndereKategorieForm;
+class TKategorieBearbeitenForm;
+struct TDocSnapshot;
 class TFilenameEdit;
 class TPicturePane;
 class TPreviewBox;
@@ -106,6 +112,55 @@ public:
     void PaintBox2Paint();
     void PaintBox3Paint();
 
+    // The two lists of "Felder" (edit/editlists.cpp).
+    // ListView2 refilled from the document, its first category selected,
+    // then ListProds.
+    void ListKats();
+    void ListProds();
+    void ListView2Change();
+    void ListView2Click();
+    void ListView1Change();
+    void ListView1Click();
+    void ListView1Resize();
+    void ListView2Resize();
+    // A category renamed in place.
+    void ListView2Edited(int index);
+    // Category and field commands (edit/editcommands.cpp).
+    void NewKategorieBtnClick();
+    void KategorieBearbeitenBtnClick();
+    void KategorieLoechenBtnClick();
+    void KategorienachObenBtnClick();
+    void KategorienachuntenBtnClick();
+    void NeuesProduktBtnClick();
+    void NeuesAnkreuzfeldBtnClick();
+    void NewRadioBtnBtnClick();
+    void ProduktLoeschenBtnClick();
+    void ProduktNachObenBtnClick();
+    void ProduktNachUntenBtnClick();
+    void AndereKategorieBtnClick();
+    void ProdNameEdChange();
+    void BreitFeldEdChange();
+    void HochFeldEdChange();
+    void TextCheckClick();
+    void CheckCheckClick();
+    void RadioCheckClick();
+    // Undo and the clipboard (edit/editundo.cpp).
+    void Ausschneiden1Click();
+    void Kopieren1Click();
+    void Einfgen1Click();
+    // New or Open replaced the document: the lists show it and the undo
+    // history starts again.
+    void DocumentReplaced();
+    // The document was saved: undoing from here on marks it changed.
+    void DocumentSaved();
+    // Selected row of ListView2, or -1; selected rows of ListView1 in order.
+    int SelectedKat() const;
+    QList<int> SelectedProds() const;
+
+    QUndoStack *UndoStack = nullptr;
+    TKategorieBearbeitenForm *KategorieBearbeitenForm = nullptr;
+    TAndereKategorieForm *AndereKategorieForm = nullptr;
+
     // Button bar
     QPushButton *OpenBtn, *SaveBtn, *SaveAsBtn, *DruckenBtn, *EndeBtn;
     // Menus
@@ -113,6 +168,7 @@ public:
         *Beenden1;
     QAction *Deutsch1, *English1, *Franais1, *Nederlands1, *bersetzen1;
     QActionGroup *SpracheGroup;
+    QAction *Rckgngig1, *Wiederholen1, *Ausschneiden1, *Kopieren1, *Einfgen1;
     QAction *ber1;
     QTimer *Timer1;
 
@@ -172,6 +228,31 @@ private:
     // Connects every control named in LayoutSettingList() to its member.
     void BindSettings();
     void ConnectPictureControls();
+    void CreateEditMenu();
+    void ConnectEditControls();
+    // The document as the last recorded step left it; the "before" of the next.
+    std::shared_ptr<const TDocSnapshot> lastSnapshot;
+    // Changes with each new field selection and each time the name box loses
+    // the focus, so a burst of typing is one step.
+    qint64 editBurst = 0;
+    // After a command changed the document: one undo step named `text`
+    // (German, translated here), the changed mark and the preview.
+    // `takesName`: a new category, whose name typed in place joins its step.
+    void RecordEdit(const QString &text, int mergeId = -1, qint64 mergeKey = 0, bool takesName = false);
+    void RestoreSnapshot(const std::shared_ptr<const TDocSnapshot> &shot);
+    void ConnectUndo();
+    void SelectRows(int kat, const QList<int> &fields);
+    void NewProd(int32_t kind, const QString &undoText);
+    void MoveProdRow(int delta);
+    void MoveKatRow(int delta);
+    // Writes the editors into the first selected field, then one step.
+    void EditFirstProd(const std::function<void(ProdRec &)> &write, const QString &undoText, int mergeId);
+    qint64 FieldKey(int kat, int field) const;
+    void SyncChangedMark();
+    // The category (true) or the selected fields are what the clipboard
+    // commands take.
+    bool CategoryInFocus() const;
+    bool CopySelection(bool cut);
     void FontButtonClick(int font);
     void ShapeMouseDown(TShape *shape);
     // An engine error in words of the interface language, in an error box.
