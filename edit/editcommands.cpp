@@ -36,7 +36,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 qint64 TMainForm::FieldKey(int kat, int field) const
 {
-    return (editBurst << 42) ^ (qint64(kat) << 21) ^ qint64(field + 1);
+    return (editBurst << 42) ^ (qint64(kat) << 21) ^ qint64(field);
 }
 
 // ---- categories ----
@@ -52,7 +52,7 @@ void TMainForm::NewKategorieBtnClick()
     }
     // Selecting the row shows the new category's empty field list.
     ListView2->setCurrentItem(row);
-    RecordEdit(QStringLiteral("Neue Kategorie"), mergeKatName, FieldKey(doc.KatCount() - 1, -1), true);
+    RecordEdit(QStringLiteral("Neue Kategorie"), mergeKatName, doc.KatCount() - 1, true);
     ListView2->editItem(row, 0);
 }
 
@@ -66,7 +66,7 @@ void TMainForm::ListView2Edited(int index)
         return;
     TFormDocument::SetKatName(kat, name);
     ListProds();
-    RecordEdit(QStringLiteral("Kategorie umbenennen"), mergeKatName, FieldKey(index, -1));
+    RecordEdit(QStringLiteral("Kategorie umbenennen"), mergeKatName, index);
 }
 
 void TMainForm::KategorieBearbeitenBtnClick()

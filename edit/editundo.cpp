@@ -79,7 +79,8 @@ void TMainForm::SyncChangedMark()
 
 void TMainForm::DocumentReplaced()
 {
-    lastSnapshot = TakeSnapshot(doc, -1, {});
+    ListKats();
+    lastSnapshot = TakeSnapshot(doc, SelectedKat(), {});
     {
         // The history of the document before is gone; so is its mark.
         const QSignalBlocker quiet(UndoStack);
@@ -91,7 +92,6 @@ void TMainForm::DocumentReplaced()
     Wiederholen1->setEnabled(false);
     Rckgngig1->setToolTip(QString());
     Wiederholen1->setToolTip(QString());
-    ListKats();
 }
 
 void TMainForm::DocumentSaved()
@@ -123,7 +123,11 @@ void TMainForm::RestoreSnapshot(const std::shared_ptr<const TDocSnapshot> &shot)
 
 // ---- clipboard ----
 
-bool TMainForm::CategoryInFocus() const { return ListView2->hasFocus() || SelectedProds().isEmpty(); }
+bool TMainForm::CategoryInFocus() const
+{
+    // The window's focus widget, so it holds while a menu has the focus.
+    return focusWidget() == ListView2 || SelectedProds().isEmpty();
+}
 
 bool TMainForm::CopySelection(bool cut)
 {

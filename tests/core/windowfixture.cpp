@@ -24,6 +24,9 @@ void TModalScript::Poll()
     if (!dialog || dialog == last)
         return;
     last = dialog;
+    // A dialog made once and shown again counts anew once it was closed.
+    if (auto *d = qobject_cast<QDialog *>(dialog))
+        connect(d, &QDialog::finished, this, [this] { last = nullptr; }, Qt::SingleShotConnection);
     if (steps.empty()) {
         ++unexpected;
         QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
@@ -32,6 +35,10 @@ void TModalScript::Poll()
     Step step = std::move(steps.front());
     steps.pop_front();
     step(dialog);
+    // A step whose check failed left its dialog open; closing it lets the
+    // test end with the failure instead of waiting for the watchdog.
+    if (QTest::currentTestFailed())
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
 }
 
 TModalScript::Step Answer(QMessageBox::StandardButton button, TMessageSeen *seen)
