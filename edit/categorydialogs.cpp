@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,8 +137,12 @@ void TKategorieBearbeitenForm::FormShow()
         move(screen->availableGeometry().center() - rect().center());
     FilenameEdit1->setFilter(QtFileFilter(QString::fromLatin1(GetDIBOpenFilter())));
     Edit1->setFocus();
-    Edit1->deselect();
-    Edit1->setCursorPosition(int(Edit1->text().size()));
+    // Activating the dialog selects the whole name afterwards; the caret
+    // belongs after its last character.
+    QTimer::singleShot(0, Edit1, [this] {
+        Edit1->deselect();
+        Edit1->end(false);
+    });
 }
 
 TAndereKategorieForm::TAndereKategorieForm(QWidget *parent) : QDialog(parent)

@@ -573,6 +573,7 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
         QVERIFY(d);
         shown = Read(*d);
         QCOMPARE(QApplication::focusWidget(), d->Edit1);
+        QTRY_VERIFY(!d->Edit1->hasSelectedText());
         QCOMPARE(d->Edit1->cursorPosition(), 5);
         QVERIFY(d->FilenameEdit1->filter().contains(QStringLiteral("*.png")));
         d->BitBtn1->click();
