@@ -182,6 +182,7 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    DisconnectEditControls();
     SetOutOfMemoryReporter(nullptr);
 }
 

@@ -230,6 +230,10 @@ private:
     void ConnectPictureControls();
     void CreateEditMenu();
     void ConnectEditControls();
+    // The controls of "Felder" outlive the window's own part while it is
+    // destroyed; from here on they no longer reach it.
+    void DisconnectEditControls();
+    std::vector<QObject *> editHooks;
     // The document as the last recorded step left it; the "before" of the next.
     std::shared_ptr<const TDocSnapshot> lastSnapshot;
     // Changes with each new field selection and each time the name box loses

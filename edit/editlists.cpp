@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 #include <array>
 
@@ -209,7 +210,7 @@ void TMainForm::ConnectEditControls()
     connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { KategorieBearbeitenBtnClick(); });
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TMainForm::ListView1Change);
 
-    new TEventHook(ListView2, [this](QEvent *event) {
+    editHooks.push_back(new TEventHook(ListView2, [this](QEvent *event) {
         if (event->type() == QEvent::Resize)
             ListView2Resize();
         if (IsKey(event, Qt::Key_Delete)) {
@@ -217,8 +218,8 @@ void TMainForm::ConnectEditControls()
             return true;
         }
         return false;
-    });
-    new TEventHook(ListView1, [this](QEvent *event) {
+    }));
+    editHooks.push_back(new TEventHook(ListView1, [this](QEvent *event) {
         if (event->type() == QEvent::Resize)
             ListView1Resize();
         if (IsKey(event, Qt::Key_Delete)) {
@@ -230,12 +231,12 @@ void TMainForm::ConnectEditControls()
             return true;
         }
         return false;
-    });
+    }));
     // Enter does not break the label; leaving the box ends a burst of typing.
     // Ctrl+Z and Ctrl+Shift+Z are the window's, not the box's own.
     ProdNameEd->setUndoRedoEnabled(false);
     for (QWidget *editor : std::initializer_list<QWidget *>{ProdNameEd, BreitFeldEd, HochFeldEd}) {
-        new TEventHook(editor, [this, editor](QEvent *event) {
+        editHooks.push_back(new TEventHook(editor, [this, editor](QEvent *event) {
             if (event->type() == QEvent::FocusOut)
                 ++editBurst;
             if (event->type() == QEvent::ShortcutOverride) {
@@ -245,7 +246,7 @@ void TMainForm::ConnectEditControls()
             if (editor == ProdNameEd && (IsKey(event, Qt::Key_Return) || IsKey(event, Qt::Key_Enter)))
                 return true;
             return false;
-        });
+        }));
     }
 
     connect(NewKategorieBtn, &QPushButton::clicked, this, &TMainForm::NewKategorieBtnClick);
@@ -277,4 +278,14 @@ void TMainForm::ConnectEditControls()
     });
     ConnectUndo();
     DocumentReplaced();
+}
+
+void TMainForm::DisconnectEditControls()
+{
+    for (QObject *hook : editHooks)
+        delete hook;
+    editHooks.clear();
+    for (QObject *control : std::initializer_list<QObject *>{ListView2, ListView1, ProdNameEd, BreitFeldEd, HochFeldEd,
+                                                            TextCheck, CheckCheck, RadioCheck, UndoStack})
+        disconnect(control, nullptr, this, nullptr);
 }
