@@ -1,6 +1,6 @@
 // Loads whose record counts run into the hundreds of thousands: a
-// translate.dat of 400,000 rows and a project file whose one field holds
-// 1.6 million cells. Both must cost about n, not n².
+// translate.dat of 400,000 rows and project files with a million and more
+// cells, variant rows or fields. Each must cost about n, not n².
 
 #include "core/document.h"
 #include "core/projectfile.h"
@@ -41,15 +41,8 @@ QByteArray TranslationBytes(int rows)
     return b;
 }
 
-// One category with one field whose one variant row holds `cells` empty
-// cells, then the settings of an empty form.
-QByteArray ProjectBytes(int cells)
+void PutField(QByteArray &b, int rows, int cellsPerRow)
 {
-    QByteArray b;
-    PutInt(b, 1);
-    PutInt(b, 1);
-    b.append('K');
-    PutInt(b, 1);
     PutInt(b, 1);
     b.append('N');
     PutInt(b, 0);      // descr
@@ -57,11 +50,26 @@ QByteArray ProjectBytes(int cells)
     PutReal(b, 6.0);   // width
     PutReal(b, 1.25);  // height
     PutInt(b, 0);      // kind
-    PutInt(b, 1);      // variant rows
-    PutInt(b, cells);
-    for (int c = 0; c < cells; ++c)
-        PutInt(b, 0);
+    PutInt(b, rows);
+    for (int v = 0; v < rows; ++v) {
+        PutInt(b, cellsPerRow);
+        for (int c = 0; c < cellsPerRow; ++c)
+            PutInt(b, 0);
+    }
     PutInt(b, 0);      // pictures
+}
+
+// One category with `fields` fields of `rows` variant rows of `cells` empty
+// cells each, then the settings of an empty form.
+QByteArray ProjectBytes(int fields, int rows, int cells)
+{
+    QByteArray b;
+    PutInt(b, 1);
+    PutInt(b, 1);
+    b.append('K');
+    PutInt(b, fields);
+    for (int j = 0; j < fields; ++j)
+        PutField(b, rows, cells);
     QByteArray rest;
     QBuffer out(&rest);
     out.open(QIODevice::WriteOnly);
@@ -85,21 +93,27 @@ void BM_LoadTranslation(benchmark::State &state)
 }
 BENCHMARK(BM_LoadTranslation)->Arg(400000)->Unit(benchmark::kMillisecond);
 
-void BM_OpenProjectManyCells(benchmark::State &state)
+// Arguments: fields, variant rows per field, cells per row.
+void BM_OpenProject(benchmark::State &state)
 {
-    QByteArray bytes = ProjectBytes(int(state.range(0)));
+    const int fields = int(state.range(0)), rows = int(state.range(1)), cells = int(state.range(2));
+    QByteArray bytes = ProjectBytes(fields, rows, cells);
     for (auto _ : state) {
         TFormDocument doc;
         TLayoutSettings settings;
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
-        if (!ReadProject(in, doc, settings, nullptr) ||
-            doc.Kat(0)->prods->At(0)->varianten->At(0)->props->count != uint32_t(state.range(0)))
+        if (!ReadProject(in, doc, settings, nullptr) || int(doc.Kat(0)->prods->count) != fields ||
+            int(doc.Kat(0)->prods->At(0)->varianten->count) != rows)
             state.SkipWithError("not read");
     }
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_OpenProjectManyCells)->Arg(1600000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProject)
+    ->Args({1, 1, 1600000})   // one field holding 1.6 million cells
+    ->Args({1, 1600000, 0})   // one field of 1.6 million variant rows
+    ->Args({200000, 1, 0})    // 200,000 fields
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

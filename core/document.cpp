@@ -184,6 +184,113 @@ PropRec *TFormDocument::AddCell(VarRec &row, const QString &text)
     }
 }
 
+namespace {
+
+// Appends n records made by `make` in one step; when anything fails, every
+// record made so far is released.
+template <class T, class Make, class Release>
+T *AppendMade(TDynaList<T> &list, uint32_t n, Make make, Release release)
+{
+    if (n == 0)
+        return nullptr;
+    std::vector<T> made;
+    made.reserve(n);
+    try {
+        for (uint32_t i = 0; i < n; ++i)
+            made.push_back(make());
+        return list.AddMany(n, made.data()) - (n - 1);
+    } catch (...) {
+        for (T &record : made)
+            release(record);
+        throw;
+    }
+}
+
+template <class T, class Release>
+void TrimList(TDynaList<T> *list, uint32_t keep, Release release)
+{
+    if (!list)
+        return;
+    for (uint32_t i = keep; i < list->count; ++i)
+        release(*list->At(i));
+    list->DeleteFrom(keep);
+}
+
+} // namespace
+
+KatRec *TFormDocument::AddEmptyKats(uint32_t n)
+{
+    return AppendMade(
+        *kats, n,
+        [this] {
+            KatRec k{};
+            try {
+                k.name = NewWStr(QString());
+                k.prods = NewProdList();
+            } catch (...) {
+                FreeKat(k);
+                throw;
+            }
+            return k;
+        },
+        [](KatRec &k) { FreeKat(k); });
+}
+
+ProdRec *TFormDocument::AddEmptyProds(KatRec &k, uint32_t n)
+{
+    return AppendMade(
+        *k.prods, n, [this] { return MakeProd(QString(), QString()); }, [](ProdRec &p) { FreeProd(p); });
+}
+
+VarRec *TFormDocument::AddEmptyVariants(ProdRec &p, uint32_t n)
+{
+    return AppendMade(
+        *p.varianten, n, [this] { return VarRec{NewPropList()}; },
+        [](VarRec &row) {
+            delete row.props;
+            row.props = nullptr;
+        });
+}
+
+BildRec *TFormDocument::AddEmptyBilder(ProdRec &p, uint32_t n)
+{
+    return AppendMade(
+        *p.bilder, n, [] { return BildRec{NewWStr(QString()), 0.0}; },
+        [](BildRec &b) { FreeWStr(b.filename); });
+}
+
+void TFormDocument::TrimKats(uint32_t keep)
+{
+    TrimList(kats, keep, [](KatRec &k) { FreeKat(k); });
+    akat = nullptr;
+}
+
+void TFormDocument::TrimProds(KatRec &k, uint32_t keep)
+{
+    TrimList(k.prods, keep, [](ProdRec &p) { FreeProd(p); });
+}
+
+void TFormDocument::TrimVariants(ProdRec &p, uint32_t keep)
+{
+    TrimList(p.varianten, keep, [](VarRec &row) {
+        if (!row.props)
+            return;
+        for (uint32_t c = 0; c < row.props->count; ++c)
+            FreeWStr(row.props->At(c)->text);
+        delete row.props;
+        row.props = nullptr;
+    });
+}
+
+void TFormDocument::TrimBilder(ProdRec &p, uint32_t keep)
+{
+    TrimList(p.bilder, keep, [](BildRec &b) { FreeWStr(b.filename); });
+}
+
+void TFormDocument::SetProdDescr(ProdRec &p, const QString &descr) { ReplaceWStr(p.descr, descr); }
+
+void TFormDocument::SetBildName(BildRec &b, const QString &filename) { ReplaceWStr(b.filename, filename); }
+
 PropRec *TFormDocument::AddCells(VarRec &row, const QStringList &texts)
 {
     std::vector<PropRec> cells(size_t(texts.size()), PropRec{nullptr});

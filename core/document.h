@@ -114,6 +114,21 @@ public:
     // Appends all the cells in one step, so a row of n cells costs about n.
     PropRec *AddCells(VarRec &row, const QStringList &texts);
     BildRec *AddBild(ProdRec &p, const QString &filename, double width);
+    // Bulk appends for readers that know their counts: n records in one
+    // step, each with empty texts and empty lists, to be filled in place;
+    // the first of them, nullptr for n = 0. Loading n records costs about n.
+    // The Trim functions release and drop the records from `keep` on, for a
+    // file that broke off before it filled them.
+    KatRec *AddEmptyKats(uint32_t n);
+    ProdRec *AddEmptyProds(KatRec &k, uint32_t n);
+    VarRec *AddEmptyVariants(ProdRec &p, uint32_t n);
+    BildRec *AddEmptyBilder(ProdRec &p, uint32_t n);
+    void TrimKats(uint32_t keep);
+    static void TrimProds(KatRec &k, uint32_t keep);
+    static void TrimVariants(ProdRec &p, uint32_t keep);
+    static void TrimBilder(ProdRec &p, uint32_t keep);
+    static void SetProdDescr(ProdRec &p, const QString &descr);
+    static void SetBildName(BildRec &b, const QString &filename);
     // Gives a category its properties, replacing any it had.
     void SetKatProps(KatRec &k, const QString &introtext, const QString &bildname, double bildbreite,
                      int32_t bildpos, bool textunter);

@@ -210,6 +210,20 @@ void TDynaArray::Delete(int32_t nr)
     setNone();
 }
 
+void TDynaArray::DeleteFrom(uint32_t nr)
+{
+    if (nr >= count)
+        return;
+    count = nr;
+    try {
+        AllocLessMem();
+    } catch (...) {
+        setNone();
+        throw;
+    }
+    setNone();
+}
+
 void TDynaArray::Change(int32_t nr1, int32_t nr2)
 {
     if (nr1 < 0 || nr2 < 0 || static_cast<uint32_t>(nr1) >= count || static_cast<uint32_t>(nr2) >= count)

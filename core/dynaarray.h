@@ -53,6 +53,9 @@ public:
     void *AddMany(uint32_t n, const void *records);
     void *Insert(int32_t nr);
     void Delete(int32_t nr);
+    // Drops the records from nr on in one step (their content is the
+    // caller's to release first); the block shrinks once.
+    void DeleteFrom(uint32_t nr);
     void Change(int32_t nr1, int32_t nr2);
     void Clear();
     void First();

@@ -157,62 +157,101 @@ private:
     qint64 start = 0;
 };
 
-void ReadField(TReader &r, TFormDocument &doc)
+// The lists of a field are appended whole as soon as their counts are read,
+// then filled in place, so n records cost about n. When the file breaks off,
+// the records not reached yet are dropped again: what stays is what was
+// read, as if each had been appended on its own.
+void ReadField(TReader &r, TFormDocument &doc, ProdRec &p)
 {
-    // The two texts come first, so a field is only added once its strings
-    // exist; every pointer of a field record is then valid even in a file
-    // that breaks off inside it.
-    r.Item("Name");
-    const QString name = r.Text();
-    r.Item("Beschreibung");
-    const QString descr = r.Text();
-
-    ProdRec *p = doc.AddEmptyProd(name, descr);
-
-    r.Item("Preisspalten");
-    p->anzpreis = r.Int();
-    r.Item("Breite");
-    p->width = r.Real();
-    r.Item("Höhe");
-    p->height = r.Real();
-    r.Item("Feldart");
-    p->kind = r.Int();
-
     r.Item("Anzahl der Variantenzeilen");
     const int32_t rows = r.Count(kMinVariantRow);
-    for (int32_t v = 0; v < rows; ++v) {
-        r.Enter("Variantenzeile %1 von %2", v, rows);
-        VarRec *row = doc.AddVariant(*p);
-        r.Item("Anzahl der Zellen");
-        const int32_t cells = r.Count(kMinCell);
-        // Collected and appended in one step; the cells read before a
-        // damage are kept all the same.
-        QStringList texts;
-        texts.reserve(cells);
-        try {
-            for (int32_t c = 0; c < cells; ++c) {
-                r.Enter("Zelle %1 von %2", c, cells);
-                r.Item("Text");
-                texts << r.Text();
-                r.Leave();
+    doc.AddEmptyVariants(p, uint32_t(rows));
+    int32_t rowsKept = 0;
+    try {
+        for (int32_t v = 0; v < rows; ++v) {
+            r.Enter("Variantenzeile %1 von %2", v, rows);
+            VarRec &row = *p.varianten->At(uint32_t(v));
+            rowsKept = v + 1;
+            r.Item("Anzahl der Zellen");
+            const int32_t cells = r.Count(kMinCell);
+            // Collected and appended in one step; the cells read before a
+            // damage are kept all the same.
+            QStringList texts;
+            texts.reserve(cells);
+            try {
+                for (int32_t c = 0; c < cells; ++c) {
+                    r.Enter("Zelle %1 von %2", c, cells);
+                    r.Item("Text");
+                    texts << r.Text();
+                    r.Leave();
+                }
+            } catch (const EReadError &) {
+                doc.AddCells(row, texts);
+                throw;
             }
-        } catch (const EReadError &) {
-            doc.AddCells(*row, texts);
-            throw;
+            doc.AddCells(row, texts);
+            r.Leave();
         }
-        doc.AddCells(*row, texts);
-        r.Leave();
+    } catch (...) {
+        TFormDocument::TrimVariants(p, uint32_t(rowsKept));
+        throw;
     }
 
     r.Item("Anzahl der Bilder");
     const int32_t pictures = r.Count(kMinPicture);
-    for (int32_t b = 0; b < pictures; ++b) {
-        r.Enter("Bild %1 von %2", b, pictures);
-        r.Item("Breite");
-        const double width = r.Real();
-        r.Item("Dateiname");
-        doc.AddBild(*p, r.Text(), width);
-        r.Leave();
+    doc.AddEmptyBilder(p, uint32_t(pictures));
+    int32_t picturesKept = 0;
+    try {
+        for (int32_t b = 0; b < pictures; ++b) {
+            r.Enter("Bild %1 von %2", b, pictures);
+            r.Item("Breite");
+            const double width = r.Real();
+            r.Item("Dateiname");
+            const QString filename = r.Text();
+            BildRec &bild = *p.bilder->At(uint32_t(b));
+            bild.width = width;
+            TFormDocument::SetBildName(bild, filename);
+            picturesKept = b + 1;
+            r.Leave();
+        }
+    } catch (...) {
+        TFormDocument::TrimBilder(p, uint32_t(picturesKept));
+        throw;
+    }
+}
+
+void ReadFields(TReader &r, TFormDocument &doc, KatRec &k)
+{
+    r.Item("Anzahl der Felder");
+    const int32_t fields = r.Count(kMinField);
+    doc.AddEmptyProds(k, uint32_t(fields));
+    int32_t kept = 0;
+    try {
+        for (int32_t j = 0; j < fields; ++j) {
+            r.Enter("Feld %1 von %2", j, fields);
+            // A field counts as read once its two texts are.
+            r.Item("Name");
+            const QString name = r.Text();
+            r.Item("Beschreibung");
+            const QString descr = r.Text();
+            ProdRec &p = *k.prods->At(uint32_t(j));
+            TFormDocument::SetProdName(p, name);
+            TFormDocument::SetProdDescr(p, descr);
+            kept = j + 1;
+            r.Item("Preisspalten");
+            p.anzpreis = r.Int();
+            r.Item("Breite");
+            p.width = r.Real();
+            r.Item("Höhe");
+            p.height = r.Real();
+            r.Item("Feldart");
+            p.kind = r.Int();
+            ReadField(r, doc, p);
+            r.Leave();
+        }
+    } catch (...) {
+        TFormDocument::TrimProds(k, uint32_t(kept));
+        throw;
     }
 }
 
@@ -221,19 +260,23 @@ void ReadCategories(TReader &r, TFormDocument &doc)
     r.Part("Kategorien");
     r.Item("Anzahl der Kategorien");
     const int32_t kats = r.Count(kMinCategory);
-    for (int32_t i = 0; i < kats; ++i) {
-        r.Enter("Kategorie %1 von %2", i, kats);
-        r.Item("Name");
-        // AddKat leaves akat on the new category; its fields go there.
-        doc.AddKat(r.Text());
-        r.Item("Anzahl der Felder");
-        const int32_t fields = r.Count(kMinField);
-        for (int32_t j = 0; j < fields; ++j) {
-            r.Enter("Feld %1 von %2", j, fields);
-            ReadField(r, doc);
+    doc.AddEmptyKats(uint32_t(kats));
+    int32_t kept = 0;
+    try {
+        for (int32_t i = 0; i < kats; ++i) {
+            r.Enter("Kategorie %1 von %2", i, kats);
+            r.Item("Name");
+            const QString name = r.Text();
+            // akat on the category, as the commands expect after a load.
+            KatRec &k = *doc.kats->GetObject(uint32_t(i));
+            TFormDocument::SetKatName(k, name);
+            kept = i + 1;
+            ReadFields(r, doc, k);
             r.Leave();
         }
-        r.Leave();
+    } catch (...) {
+        doc.TrimKats(uint32_t(kept));
+        throw;
     }
 }
 

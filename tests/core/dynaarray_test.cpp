@@ -381,6 +381,36 @@ TEST(DynaArray, AddManyThatCannotGetItsBlockKeepsTheRecords)
     EXPECT_EQ(list.count, 100u);
 }
 
+TEST(DynaArray, DeleteFromDropsTheTailInOneStep)
+{
+    struct Case {
+        int before;
+        uint32_t from;
+        uint32_t left;
+    };
+    const Case cases[] = {{250, 101, 101}, {250, 0, 0}, {250, 250, 250}, {250, 400, 250}, {5, 2, 2}};
+    for (const Case &c : cases) {
+        Rec *cur = nullptr;
+        TDynaList<Rec> list(&cur);
+        fill(list, c.before);
+        allocations = 0;
+        BlockAllocator old = SetBlockAllocator([](std::size_t bytes) {
+            ++allocations;
+            return std::calloc(1, bytes);
+        });
+        list.DeleteFrom(c.from);
+        SetBlockAllocator(old);
+        ASSERT_EQ(list.count, c.left) << c.before << " from " << c.from;
+        EXPECT_LE(allocations, 1);
+        EXPECT_EQ(list.amemsize, (c.left + 99) / 100 * 100 * uint32_t(sizeof(Rec)));
+        for (uint32_t i = 0; i < list.count; ++i)
+            EXPECT_EQ(list.At(i)->a, int(i));
+        if (c.from < uint32_t(c.before)) {
+            EXPECT_EQ(cur, nullptr);
+        }
+    }
+}
+
 TEST(HeapStrings, ZeroTerminatedCopies)
 {
     char16_t *s = NewWStr("Zeile 1\r\nZeile 2");

@@ -382,6 +382,57 @@ TEST(ProjectFileDamage, CellsReadBeforeTheBreakStay)
     EXPECT_EQ(WStr(cells->At(1)->text), "bc");
 }
 
+TEST(ProjectFileDamage, RecordsAnnouncedButNotReachedAreNotThere)
+{
+    // Lists are appended whole when their counts are read; a file that ends
+    // inside them keeps exactly the records it got to, as before.
+    auto field = [](const char *name, int rows, int pictures) {
+        TFileBytes f;
+        f.Text(name).Text("").Int(0).Real(6).Real(1.25).Int(0).Int(rows);
+        for (int v = 0; v < rows; ++v)
+            f.Int(1).Text("z");
+        f.Int(pictures);
+        for (int b = 0; b < pictures; ++b)
+            f.Real(2.5).Text("bild.png");
+        return f.bytes;
+    };
+    // Three categories announced, the first with three, two or one fields
+    // (a count must fit into the bytes that follow it).
+    const QByteArray head = TFileBytes().Int(3).Text("K1").Int(3).bytes;
+    const QByteArray head2 = TFileBytes().Int(3).Text("K1").Int(2).bytes;
+    const QByteArray head1 = TFileBytes().Int(3).Text("K1").Int(1).bytes;
+    const QByteArray first = field("A", 3, 2);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int kats, fieldsOfFirst, rowsOfFirstField, picturesOfFirstField;
+    };
+    const Case cases[] = {
+        {"inside the second category's name", head + first + field("B", 0, 0) + field("C", 0, 0) + TFileBytes().Int(5).bytes,
+         1, 3, 3, 2},
+        {"inside the second field's name", head2 + first + TFileBytes().Int(9).bytes, 1, 1, 3, 2},
+        {"inside the second field's width", head2 + first + TFileBytes().Text("B").Text("").Int(0).bytes, 1, 2, 3, 2},
+        {"inside the third row's cell", head1 + first.left(first.indexOf(QByteArray("z", 1), 60)), 1, 1, 3, 0},
+        {"inside the second picture", head1 + first.chopped(8), 1, 1, 3, 1},
+    };
+    for (const Case &c : cases) {
+        TFormDocument back;
+        TLayoutSettings read;
+        const ReadResult r = ReadBytesInto(c.bytes, back, read);
+        ASSERT_FALSE(r.ok) << c.what;
+        ASSERT_EQ(back.KatCount(), c.kats) << c.what;
+        const KatRec *k = back.Kat(0);
+        EXPECT_EQ(WStr(k->name), "K1") << c.what;
+        ASSERT_EQ(int(k->prods->count), c.fieldsOfFirst) << c.what;
+        const ProdRec *p = k->prods->At(0);
+        EXPECT_EQ(WStr(p->name), "A") << c.what;
+        EXPECT_EQ(int(p->varianten->count), c.rowsOfFirstField) << c.what;
+        EXPECT_EQ(int(p->bilder->count), c.picturesOfFirstField) << c.what;
+        for (uint32_t b = 0; b < p->bilder->count; ++b)
+            EXPECT_EQ(WStr(p->bilder->At(b)->filename), "bild.png") << c.what;
+    }
+}
+
 TEST(ProjectFileDamage, EveryTruncationOpensCleanlyOrReportsWhereItBroke)
 {
     TFormDocument doc;
