@@ -399,7 +399,9 @@ void KatPropsFromJson(const QJsonValue &v, const QString &path, TFormDocument &d
     doc.SetKatProps(k, introtext, bildname, bildbreite, bildpos, textunter);
 }
 
-void FieldFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc)
+// Fills a field appended empty; lists are appended whole, so a form of n
+// records costs about n to read.
+void FieldFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc, ProdRec &p)
 {
     TJsonObject o(v, path);
     QJsonValue m;
@@ -422,28 +424,33 @@ void FieldFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc)
     if (!(m = o.Get("anzpreis")).isUndefined())
         anzpreis = AsInt32(m, o.Path("anzpreis"));
 
-    ProdRec *p = doc.AddEmptyProd(name, descr);
-    p->kind = kind;
-    p->width = width;
-    p->height = height;
-    p->anzpreis = anzpreis;
+    TFormDocument::SetProdName(p, name);
+    TFormDocument::SetProdDescr(p, descr);
+    p.kind = kind;
+    p.width = width;
+    p.height = height;
+    p.anzpreis = anzpreis;
 
     if (!(m = o.Get("varianten")).isUndefined()) {
         const QJsonArray rows = AsArray(m, o.Path("varianten"));
+        doc.AddEmptyVariants(p, uint32_t(rows.size()));
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const QString rowPath = Index(o.Path("varianten"), r);
             const QJsonArray cells = AsArray(rows[r], rowPath);
-            VarRec *row = doc.AddVariant(*p);
+            QStringList texts;
+            texts.reserve(cells.size());
             for (qsizetype c = 0; c < cells.size(); ++c)
-                doc.AddCell(*row, AsRecordText(cells[c], Index(rowPath, c)));
+                texts << AsRecordText(cells[c], Index(rowPath, c));
+            doc.AddCells(*p.varianten->At(uint32_t(r)), texts);
         }
     } else {
         // Without rows given the field starts as the program creates one:
         // one variant row without cells.
-        doc.AddVariant(*p);
+        doc.AddVariant(p);
     }
     if (!(m = o.Get("bilder")).isUndefined()) {
         const QJsonArray pictures = AsArray(m, o.Path("bilder"));
+        doc.AddEmptyBilder(p, uint32_t(pictures.size()));
         for (qsizetype b = 0; b < pictures.size(); ++b) {
             TJsonObject pic(pictures[b], Index(o.Path("bilder"), b));
             QJsonValue pm;
@@ -454,28 +461,31 @@ void FieldFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc)
             if (!(pm = pic.Get("filename")).isUndefined())
                 filename = AsRecordText(pm, pic.Path("filename"));
             pic.CheckAllKnown();
-            doc.AddBild(*p, filename, picWidth);
+            BildRec &bild = *p.bilder->At(uint32_t(b));
+            bild.width = picWidth;
+            TFormDocument::SetBildName(bild, filename);
         }
     }
     o.CheckAllKnown();
 }
 
-void CategoryFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc)
+// Fills a category appended empty.
+void CategoryFromJson(const QJsonValue &v, const QString &path, TFormDocument &doc, KatRec *k)
 {
     TJsonObject o(v, path);
     QString name;
     QJsonValue m;
     if (!(m = o.Get("name")).isUndefined())
         name = AsRecordText(m, o.Path("name"));
-    KatRec *k = doc.AddKat(name);
+    TFormDocument::SetKatName(*k, name);
     m = o.Get("props");
     if (!m.isUndefined() && !m.isNull())
         KatPropsFromJson(m, o.Path("props"), doc, *k);
     if (!(m = o.Get("fields")).isUndefined()) {
         const QJsonArray fields = AsArray(m, o.Path("fields"));
-        // AddKat left akat on this category; the fields are appended to it.
+        doc.AddEmptyProds(*k, uint32_t(fields.size()));
         for (qsizetype j = 0; j < fields.size(); ++j)
-            FieldFromJson(fields[j], Index(o.Path("fields"), j), doc);
+            FieldFromJson(fields[j], Index(o.Path("fields"), j), doc, *k->prods->At(uint32_t(j)));
     }
     o.CheckAllKnown();
 }
@@ -511,8 +521,10 @@ bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &
         QJsonValue m;
         if (!(m = o.Get("categories")).isUndefined()) {
             const QJsonArray categories = AsArray(m, QStringLiteral("categories"));
+            doc.AddEmptyKats(uint32_t(categories.size()));
             for (qsizetype i = 0; i < categories.size(); ++i)
-                CategoryFromJson(categories[i], Index(QStringLiteral("categories"), i), doc);
+                CategoryFromJson(categories[i], Index(QStringLiteral("categories"), i), doc,
+                                 doc.kats->GetObject(uint32_t(i)));
         }
         if (!(m = o.Get("settings")).isUndefined())
             SettingsFromJson(m, QStringLiteral("settings"), settings);
