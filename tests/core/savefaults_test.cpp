@@ -1,0 +1,177 @@
+// Every file the program writes, made to fail at each step: the disk full,
+// the folder not writable, the process killed while the new content was
+// being written. The previous file stays whole, and a failure is reported.
+
+#include "core/document.h"
+#include "core/optionsfile.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "language/errortext.h"
+#include "language/transtable.h"
+#include "tests/core/unprivileged.h"
+#include "tests/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A writer of one of the program's files into `folder`: its file name, and
+// a save that returns "" on success, else what the user is told.
+struct TWriterCase {
+    const char *name;
+    const char *file;
+    std::function<std::string(const QString &folder)> save;
+};
+
+std::string SaveProject(const QString &folder)
+{
+    TFormDocument doc;
+    doc.AddKat(QStringLiteral("Kunde"));
+    for (int j = 0; j < 50; ++j)
+        doc.AddProd(QStringLiteral("Feld %1").arg(j), fkText, 6, 1.25);
+    doc.afilename = folder + QStringLiteral("form.fdx");
+    TError error;
+    if (SaveTheFile(doc, TLayoutSettings(), &error))
+        return std::string();
+    return ErrorText(error, nullptr).toStdString();
+}
+
+std::string SaveTable(const QString &folder)
+{
+    TTranslation t(folder + QStringLiteral("translate.dat"));
+    t.BuildTranslation();
+    // A text the table lacks makes it write itself.
+    t.TranslateText(QStringLiteral("Ein neuer Text, der in die Tabelle kommt"));
+    return t.SaveTranslation() ? std::string() : std::string("translate.dat not written");
+}
+
+std::string SaveLanguage(const QString &folder)
+{
+    TLanguageOptions options;
+    options.language = 3;
+    return SaveOptions(options, folder) ? std::string() : std::string("options.dat not written");
+}
+
+const TWriterCase kWriters[] = {
+    {"project", "form.fdx", SaveProject},
+    {"translations", "translate.dat", SaveTable},
+    {"options", "options.dat", SaveLanguage},
+};
+
+// Runs `work` in a child with the file size limited to `limit` bytes;
+// with `killed` the limit's signal ends the child in the middle of writing.
+// The child's result: "" or the failure text, or "killed".
+std::string InChild(rlim_t limit, bool killed, const std::function<std::string()> &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+        struct rlimit small = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::string result = work();
+        if (write(fds[1], result.data(), result.size()) < 0)
+            _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        result.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return "killed";
+    return result;
+}
+
+class SaveFaults : public ::testing::TestWithParam<TWriterCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+        path = folder + QString::fromLatin1(GetParam().file);
+        // The previous content, as the program itself wrote it.
+        ASSERT_EQ(GetParam().save(folder), "");
+        previous = ReadFileBytes(path);
+        ASSERT_FALSE(previous.isEmpty());
+        // The content the next save writes must differ from it.
+        ASSERT_TRUE(QFile::remove(path));
+        if (QString::fromLatin1(GetParam().file) == QLatin1String("translate.dat"))
+            ASSERT_TRUE(WriteFileBytes(path, QByteArray::fromHex("0100000000000000")));
+        else
+            ASSERT_TRUE(WriteFileBytes(path, previous.left(previous.size() - 1) + 'x'));
+        previous = ReadFileBytes(path);
+    }
+
+    // The previous file is whole and nothing but it lies in the folder.
+    void ExpectPreviousFileWhole(const char *fault)
+    {
+        EXPECT_EQ(ReadFileBytes(path), previous) << GetParam().name << ", " << fault;
+        QStringList others = QDir(dir.path()).entryList(QDir::Files);
+        others.removeAll(QString::fromLatin1(GetParam().file));
+        EXPECT_TRUE(others.isEmpty()) << GetParam().name << ", " << fault << ": "
+                                      << others.join(' ').toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString folder, path;
+    QByteArray previous;
+};
+
+TEST_P(SaveFaults, DiskFullLeavesThePreviousFileAndSaysSo)
+{
+    const std::string told = InChild(0, false, [&] { return GetParam().save(folder); });
+    EXPECT_NE(told, "") << GetParam().name;
+    EXPECT_NE(told, "killed") << GetParam().name;
+    ExpectPreviousFileWhole("disk full");
+}
+
+TEST_P(SaveFaults, KilledWhileWritingLeavesThePreviousFile)
+{
+    const std::string result = InChild(2, true, [&] { return GetParam().save(folder); });
+    EXPECT_EQ(result, "killed") << GetParam().name;
+    // A temporary file of the killed save may stay behind; the file itself
+    // is untouched, and the next save replaces it normally.
+    EXPECT_EQ(ReadFileBytes(path), previous) << GetParam().name;
+    EXPECT_EQ(GetParam().save(folder), "") << GetParam().name;
+    EXPECT_NE(ReadFileBytes(path), previous) << GetParam().name;
+}
+
+TEST_P(SaveFaults, FolderWithoutWriteRightsLeavesThePreviousFileAndSaysSo)
+{
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly));
+    const auto told = RunUnprivileged([&] { return GetParam().save(folder); });
+    QFile::setPermissions(dir.path(), readOnly | QFileDevice::WriteOwner);
+    ASSERT_TRUE(told.has_value()) << "could not run without root's rights";
+    EXPECT_NE(*told, "") << GetParam().name;
+    if (QString::fromLatin1(GetParam().name) == QLatin1String("project")) {
+        // The project's error names the file and why.
+        EXPECT_NE(told->find(path.toStdString()), std::string::npos) << *told;
+    }
+    ExpectPreviousFileWhole("no write rights");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveFaults, ::testing::ValuesIn(kWriters),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
