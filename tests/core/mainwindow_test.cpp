@@ -455,12 +455,12 @@ void MainWindowTest::wheelScrollsThePreviewOnlyOnItsPage()
     QScrollBar *bar = w.ScrollBox1->verticalScrollBar();
     w.PageControl1->setCurrentIndex(2);
     QTRY_VERIFY(bar->maximum() > 100); // an A4 page is taller than the window
-    QCOMPARE(QApplication::focusWidget(), w.KeyEdit);
+    QTRY_COMPARE(QApplication::focusWidget(), w.KeyEdit);
 
     // Clicking the zoom box and then the page leaves the focus to KeyEdit.
     QTest::mouseClick(w.ZoomEd, Qt::LeftButton);
     QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(QApplication::focusWidget(), w.KeyEdit);
+    QTRY_COMPARE(QApplication::focusWidget(), w.KeyEdit);
     QTest::keyClick(w.KeyEdit, Qt::Key_Up);
     QCOMPARE(w.ZoomEd->value(), 100);
 

@@ -572,7 +572,7 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
         auto *d = qobject_cast<TKategorieBearbeitenForm *>(dialog);
         QVERIFY(d);
         shown = Read(*d);
-        QCOMPARE(QApplication::focusWidget(), d->Edit1);
+        QTRY_COMPARE(QApplication::focusWidget(), d->Edit1);
         QTRY_VERIFY(!d->Edit1->hasSelectedText());
         QCOMPARE(d->Edit1->cursorPosition(), 5);
         QVERIFY(d->FilenameEdit1->filter().contains(QStringLiteral("*.png")));
