@@ -5,12 +5,19 @@
 #include "core/document.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
+#include "core/binio.h"
 #include "language/transtable.h"
+#include "pictures/picproc.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -28,13 +35,13 @@ void PutReal(QByteArray &b, double d)
     b.append(bytes, 8);
 }
 
-// One column, every row the one-letter text "x" (UTF-16).
-QByteArray TranslationBytes(int rows)
+// `columns` columns, every cell the one-letter text "x" (UTF-16).
+QByteArray TranslationBytes(int rows, int columns = 1)
 {
     QByteArray b;
-    PutInt(b, 1);
+    PutInt(b, columns);
     PutInt(b, rows);
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows * columns; ++r) {
         PutInt(b, 1);
         b.append("x\0", 2);
     }
@@ -78,9 +85,10 @@ QByteArray ProjectBytes(int fields, int rows, int cells)
     return b + rest.mid(4);
 }
 
+// Arguments: rows, columns.
 void BM_LoadTranslation(benchmark::State &state)
 {
-    QByteArray bytes = TranslationBytes(int(state.range(0)));
+    QByteArray bytes = TranslationBytes(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         TTranslation t(QStringLiteral("/nonexistent/translate.dat"));
         QBuffer in(&bytes);
@@ -91,7 +99,11 @@ void BM_LoadTranslation(benchmark::State &state)
     }
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_LoadTranslation)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTranslation)
+    ->Args({400000, 1})
+    ->Args({174762, 10})  // 10 MiB of ten-column rows
+    ->Args({87381, 20})   // 10 MiB of rows of all 20 columns, as the program writes them
+    ->Unit(benchmark::kMillisecond);
 
 // Arguments: fields, variant rows per field, cells per row.
 void BM_OpenProject(benchmark::State &state)
@@ -113,7 +125,69 @@ BENCHMARK(BM_OpenProject)
     ->Args({1, 1, 1600000})   // one field holding 1.6 million cells
     ->Args({1, 1600000, 0})   // one field of 1.6 million variant rows
     ->Args({200000, 1, 0})    // 200,000 fields
+    ->Args({1, 1, 2621440})   // 10 MiB
     ->Unit(benchmark::kMillisecond);
+
+// Ten MiB of random bytes given to each reader: refused, and quickly.
+QByteArray RandomBytes()
+{
+    std::mt19937 rng(7);
+    QByteArray bytes(10 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) {
+        const uint32_t r = rng();
+        std::memcpy(bytes.data() + i, &r, 4);
+    }
+    return bytes;
+}
+
+void BM_RandomProject(benchmark::State &state)
+{
+    QByteArray bytes = RandomBytes();
+    for (auto _ : state) {
+        TFormDocument doc;
+        TLayoutSettings settings;
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        if (ReadProject(in, doc, settings, nullptr))
+            state.SkipWithError("accepted");
+    }
+}
+BENCHMARK(BM_RandomProject)->Unit(benchmark::kMillisecond);
+
+void BM_RandomTranslation(benchmark::State &state)
+{
+    QByteArray bytes = RandomBytes();
+    bytes[4] = '\x10'; // some rows announced
+    bytes[7] = '\x00';
+    for (auto _ : state) {
+        TTranslation t(QStringLiteral("/nonexistent/translate.dat"));
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        try {
+            t.ReadTable(in);
+            state.SkipWithError("accepted");
+        } catch (const EInOutError &) {
+        }
+    }
+}
+BENCHMARK(BM_RandomTranslation)->Unit(benchmark::kMillisecond);
+
+void BM_RandomPicture(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("random.png"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + RandomBytes().mid(8));
+    file.close();
+    for (auto _ : state) {
+        dib d = OpenPicture(path);
+        if (HasPicture(d))
+            state.SkipWithError("accepted");
+        FreeDib(d);
+    }
+}
+BENCHMARK(BM_RandomPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

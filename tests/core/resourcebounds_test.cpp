@@ -1,0 +1,129 @@
+// Ten MiB of random bytes opened as a project file, a translation table and
+// a picture: each is refused with a reason and costs little memory beyond
+// the bytes themselves. The time each takes is measured in
+// bench/load_bench.
+
+#include "core/document.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "language/transtable.h"
+#include "layout/pagepictures.h"
+#include "pictures/picproc.h"
+#include "tests/testfiles.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBytes = 10 << 20;
+
+QByteArray RandomBytes(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray bytes(kBytes, Qt::Uninitialized);
+    for (int i = 0; i < kBytes; i += 4) {
+        const uint32_t r = rng();
+        std::memcpy(bytes.data() + i, &r, 4);
+    }
+    return bytes;
+}
+
+// Runs `load` in a child process and gives back how far the child's peak
+// memory grew during it, in KiB, or -1 when the load did not refuse the input.
+long PeakGrowthKiB(const std::function<bool()> &load)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -2;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        struct rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        const bool refused = load();
+        getrusage(RUSAGE_SELF, &after);
+        const long growth = refused ? after.ru_maxrss - before.ru_maxrss : -1;
+        if (write(fds[1], &growth, sizeof growth) != sizeof growth)
+            _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    long growth = -3;
+    if (read(fds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -3;
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return growth;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(ResourceBounds, RandomTenMiBIsRefusedCheaply)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("random.png");
+    const QString table = dir.filePath("translate.dat");
+    struct Case {
+        const char *what;
+        std::function<bool()> load;
+    };
+    for (unsigned seed : {1u, 2u, 3u}) {
+        QByteArray bytes = RandomBytes(seed);
+        // A picture must start like one to reach its decoder at all.
+        QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + bytes.mid(8);
+        ASSERT_TRUE(WriteFileBytes(picture, png));
+        // A table announcing no rows is an empty table; announce some.
+        QByteArray tableBytes = bytes;
+        tableBytes[4] = '\x10';
+        tableBytes[7] = '\x00';
+        ASSERT_TRUE(WriteFileBytes(table, tableBytes));
+        const Case cases[] = {
+            {"project file",
+             [&] {
+                 QBuffer in(&bytes);
+                 in.open(QIODevice::ReadOnly);
+                 TFormDocument doc;
+                 TLayoutSettings settings;
+                 TError error;
+                 return !ReadProject(in, doc, settings, &error) && error.Failed();
+             }},
+            {"translation table",
+             [&] {
+                 TTranslation t(table);
+                 bool told = false;
+                 t.onDamage = [&told](const TError &e) { told = e.Failed(); };
+                 t.BuildTranslation();
+                 return told;
+             }},
+            {"picture",
+             [&] {
+                 dib d = OpenPicture(picture);
+                 const bool refused = !HasPicture(d) && PictureError(picture).Failed();
+                 FreeDib(d);
+                 return refused;
+             }},
+        };
+        for (const Case &c : cases) {
+            const long growth = PeakGrowthKiB(c.load);
+            ASSERT_GE(growth, 0) << c.what << ", seed " << seed << ": not refused with a reason";
+            if (!kSanitized) {
+                EXPECT_LT(growth, 50 * 1024) << c.what << ", seed " << seed;
+            }
+        }
+    }
+}
+
+} // namespace
