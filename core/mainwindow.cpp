@@ -6,7 +6,9 @@
 #include "core/filenameedit.h"
 #include "core/projectfile.h"
 #include "language/errortext.h"
+#include "language/translateform.h"
 #include "language/transtable.h"
+#include "language/windowtranslation.h"
 #include "layout/previewpages.h"
 
 #include <QAction>
@@ -223,6 +225,7 @@ void TMainForm::CreateMenus()
     Deutsch1->setChecked(true);
     sprache->addSeparator();
     bersetzen1 = MenuItem(sprache, QStringLiteral("bersetzen1"), QStringLiteral("Übersetzen..."));
+    ConnectLanguageMenu();
 
     QMenu *hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
     hilfe->setObjectName(QStringLiteral("Hilfe1"));
@@ -412,7 +415,9 @@ void TMainForm::FormCreate()
     FilenameEdit2->setFilter(filter);
     FilenameEdit2Change();
     FilenameEdit1Change();
+    TranslateForm = new TTranslateForm(*translation, this);
     LoadOptions(options, dataFolder);
+    CheckStartLanguage();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -429,6 +434,9 @@ void TMainForm::FormShow()
     translation->RegisterMessages();
     translation->language = options.languagesetto;
     options.language = options.languagesetto;
+    if (translation->language != 0)
+        TranslateComponents(*translation);
+    QApplication::setApplicationDisplayName(translation->TranslateText(QApplication::applicationDisplayName()));
     doc.maincap = windowTitle();
     doc.SetUnChanged();
     // The command-line file opens silently: a failure leaves the empty document.

@@ -51,6 +51,7 @@ class TPicturePane;
 class TPreviewBox;
 class TPreviewPages;
 class TShape;
+class TTranslateForm;
 class TTranslation;
 
 class TMainForm : public QMainWindow {
@@ -204,6 +205,16 @@ public:
 
     TAboutBox *AboutBox = nullptr;
 
+    // The menu "Sprache" (language/languagemenu.cpp). While `dontchlang` is
+    // set the language handlers do nothing.
+    bool dontchlang = false;
+    void Deutsch1Click();
+    void English1Click();
+    void Franais1Click();
+    void Nederlands1Click();
+    void bersetzen1Click();
+    TTranslateForm *TranslateForm = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -229,6 +240,13 @@ private:
     void BindSettings();
     void ConnectPictureControls();
     void CreateEditMenu();
+    void ConnectLanguageMenu();
+    // Null for an index without a menu item.
+    QAction *LanguageItem(int32_t index) const;
+    // Checks the item of the start language read from the options file.
+    void CheckStartLanguage();
+    void ChooseLanguage(int32_t index);
+    void ShowRestartBox();
     void ConnectEditControls();
     // The controls of "Felder" outlive the window's own part while it is
     // destroyed; from here on they no longer reach it.

@@ -355,8 +355,21 @@ QString TTranslation::TranslateText(const QString &text)
     QString cells[1] = {key};
     AppendRow(cells, 1);
     InsertIndexEntry(key, RowCount() - 1, static_cast<int32_t>(lo));
-    SaveTranslation();
+    if (holds_ > 0)
+        unsaved_ = true;
+    else
+        SaveTranslation();
     return text;
+}
+
+void TTranslation::HoldSaves() { ++holds_; }
+
+void TTranslation::ReleaseSaves()
+{
+    if (holds_ == 0 || --holds_ > 0 || !unsaved_)
+        return;
+    unsaved_ = false;
+    SaveTranslation();
 }
 
 QString TTranslation::GetMessageText(int32_t n, const QString &result)

@@ -54,6 +54,12 @@ public:
     QString GetMessageText(int32_t n, const QString &result = QString());
     void RegisterMessages();
 
+    // While held, a lookup that adds a row only marks the table as changed;
+    // releasing the last hold writes translate.dat once if anything was added.
+    // A walk over every window meets hundreds of new texts at a first start.
+    void HoldSaves();
+    void ReleaseSaves();
+
     // Sorts entries lo..hi of one bucket by their texts (UTF-16 code units).
     static void SortIndexBucket(TDynaList<TransIndexRec> &bucket, int32_t lo, int32_t hi);
     // The bucket of a text: the low 8 bits of its first code unit.
@@ -94,6 +100,8 @@ private:
     void ReportDamage(const TText &reason, const QList<TText> &where, int32_t rowsKept) const;
 
     QString dataFile_;
+    int holds_ = 0;
+    bool unsaved_ = false;
     // Set while translate.dat is known to be damaged and not yet copied aside.
     bool damaged_ = false;
 };

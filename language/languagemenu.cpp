@@ -1,0 +1,64 @@
+// The main window's menu "Sprache": the language handlers and the
+// translation editor. Windows keep the language they were given at start,
+// so every change ends in the box asking for a restart.
+
+#include "core/mainwindow.h"
+#include "language/translateform.h"
+#include "language/transtable.h"
+
+#include <QAction>
+#include <QMessageBox>
+
+void TMainForm::ConnectLanguageMenu()
+{
+    const std::pair<QAction *, int32_t> items[] = {{Deutsch1, 0}, {English1, 1}, {Franais1, 2}, {Nederlands1, 3}};
+    for (const auto &[item, index] : items) {
+        connect(item, &QAction::triggered, this, [this, index = index] { ChooseLanguage(index); });
+    }
+    connect(bersetzen1, &QAction::triggered, this, &TMainForm::bersetzen1Click);
+}
+
+QAction *TMainForm::LanguageItem(int32_t index) const
+{
+    switch (index) {
+    case 0: return Deutsch1;
+    case 1: return English1;
+    case 2: return Franais1;
+    case 3: return Nederlands1;
+    default: return nullptr;
+    }
+}
+
+void TMainForm::CheckStartLanguage()
+{
+    dontchlang = true;
+    LanguageItem(CheckedLanguageItem(options.languagesetto))->setChecked(true);
+    dontchlang = false;
+}
+
+void TMainForm::ChooseLanguage(int32_t index)
+{
+    if (dontchlang)
+        return;
+    LanguageItem(index)->setChecked(true);
+    options.language = index;
+    translation->language = index;
+    ShowRestartBox();
+}
+
+void TMainForm::Deutsch1Click() { ChooseLanguage(0); }
+void TMainForm::English1Click() { ChooseLanguage(1); }
+void TMainForm::Franais1Click() { ChooseLanguage(2); }
+void TMainForm::Nederlands1Click() { ChooseLanguage(3); }
+
+void TMainForm::bersetzen1Click()
+{
+    TranslateForm->FillStringGrid();
+    TranslateForm->exec();
+    ShowRestartBox();
+}
+
+void TMainForm::ShowRestartBox()
+{
+    QMessageBox::information(this, GetMessageText(3), GetMessageText(2), QMessageBox::Ok);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The start-up walk that passes every text of every window once through the
+// translation table.
+
+class QObject;
+class TTranslation;
+
+// Translates the texts of every object below `root` by its kind, breadth
+// first, each owner's children from the last created to the first; the
+// root's own title too when it is a window. Without a root the walk starts
+// from the application's windows, latest created first. New texts become
+// rows in walk order and translate.dat is written once at the end.
+void TranslateComponents(TTranslation &translation, QObject *root = nullptr);
