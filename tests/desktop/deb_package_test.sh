@@ -63,7 +63,9 @@ out=$("$program" --version 2>&1)
 # in the package's folder: a damaged table shipped there arrives in the
 # user's copy and is reported from it.
 printf 'damaged' >"$root/usr/share/formidex/translate.dat"
-home="$tmp/home"
+# A user who has not run the program yet: the run of --version above
+# already seeded $tmp/home with the shipped table.
+home="$tmp/fresh-home"
 mkdir -p "$home"
 before=$(ls "$root/usr/share/formidex")
 out=$(cd "$tmp" && env -u XDG_DATA_HOME HOME="$home" "$program" --to-json missing.fdx 2>&1)

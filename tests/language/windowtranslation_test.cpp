@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,6 +100,9 @@ private slots:
     void startLanguageIsChecked();
     void languageMenuAsksForRestartInTheNewLanguage();
     void dontchlangSilencesTheHandlers();
+    void shippedTableCoversTheMessages();
+    void shippedTableLeavesNoGermanOnTheMainControls_data();
+    void shippedTableLeavesNoGermanOnTheMainControls();
 };
 
 void TWindowTranslationTest::translatesEveryKindInWalkOrder()
@@ -363,6 +367,81 @@ void TWindowTranslationTest::dontchlangSilencesTheHandlers()
     QCOMPARE(script.Unexpected(), 0);
     QVERIFY(w.English1->isChecked());
     QCOMPARE(w.options.language, 1);
+}
+
+void TWindowTranslationTest::shippedTableCoversTheMessages()
+{
+    TTranslation t(QStringLiteral(FORMIDEX_TRANSLATE_DAT));
+    t.BuildTranslation();
+    QVERIFY(t.RowCount() > 0);
+    const int32_t rows = t.RowCount();
+    for (int n = 0; n < MessageCount(); ++n) {
+        const QString german = QString::fromUtf16(Messages()[n].text).trimmed();
+        if (german == QStringLiteral("test.fdx"))
+            continue;
+        for (int32_t lang = 1; lang <= 3; ++lang) {
+            t.language = lang;
+            QVERIFY2(t.TranslateText(german) != german, qPrintable(german));
+        }
+    }
+    // Every message was found: the lookups added no row.
+    QCOMPARE(t.RowCount(), rows);
+    // One word for "category" in every language.
+    const QStringList category = {QStringLiteral("Category"), QStringLiteral("Catégorie"), QStringLiteral("Categorie")};
+    for (int32_t r = 0; r < rows; ++r) {
+        if (!t.Cell(r, 0).contains(QStringLiteral("Kateg")))
+            continue;
+        for (int lang = 1; lang <= 3; ++lang)
+            QVERIFY2(t.Cell(r, lang).contains(category[lang - 1].left(5), Qt::CaseInsensitive),
+                     qPrintable(t.Cell(r, lang)));
+    }
+}
+
+void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 1;
+    QTest::newRow("Français") << 2;
+    QTest::newRow("Nederlands") << 3;
+}
+
+void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
+{
+    QFETCH(int, language);
+    TLangWindow lw;
+    QVERIFY(QFile::copy(QStringLiteral(FORMIDEX_TRANSLATE_DAT), lw.Path(QStringLiteral("translate.dat"))));
+    QFile::setPermissions(lw.Path(QStringLiteral("translate.dat")), QFile::ReadOwner | QFile::WriteOwner);
+    WriteOptions(lw.Path(QStringLiteral("options.dat")), language);
+    lw.Start();
+    TMainForm &w = *lw.window;
+    // The names of the languages stay as they are in every language.
+    const QStringList proper = {QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Français"),
+                                QStringLiteral("Nederlands"), QStringLiteral("Logo"), QStringLiteral("Layout")};
+    QStringList german;
+    auto check = [&](const QString &shown, const QString &original) {
+        if (shown == original && !proper.contains(original))
+            german << original;
+    };
+    const QStringList menus = {"Datei", "Bearbeiten", "Sprache", "Hilfe"};
+    for (int i = 0; i < menus.size(); ++i)
+        check(Menu(w, i)->text(), menus[i]);
+    const QStringList items = {"Neu", "Öffnen...", "Speichern", "Speichern unter...", "Drucken",
+                               "Drucker einrichten", "Als PDF exportieren...", "Beenden", "Rückgängig",
+                               "Wiederholen", "Ausschneiden", "Kopieren", "Einfügen", "Übersetzen...", "Über..."};
+    for (QMenu *menu : w.menuBar()->findChildren<QMenu *>()) {
+        for (QAction *item : menu->actions()) {
+            if (items.contains(item->text()))
+                german << item->text();
+        }
+    }
+    const QStringList tabs = {"Felder", "Voreinstellungen", "Formular erzeugen", "Layout", "Hintergrund", "Logo"};
+    for (int i = 0; i < tabs.size(); ++i)
+        check(w.PageControl1->tabText(i), tabs[i]);
+    check(w.OpenBtn->text(), QStringLiteral("Öffnen..."));
+    check(w.EndeBtn->text(), QStringLiteral("Beenden"));
+    check(w.NewKategorieBtn->text(), QStringLiteral("Neue Kategorie"));
+    check(w.ListView2->headerItem()->text(0), QStringLiteral("Kategorie"));
+    QVERIFY2(german.isEmpty(), qPrintable(german.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TWindowTranslationTest)
