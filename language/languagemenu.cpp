@@ -11,10 +11,10 @@
 
 void TMainForm::ConnectLanguageMenu()
 {
-    const std::pair<QAction *, int32_t> items[] = {{Deutsch1, 0}, {English1, 1}, {Franais1, 2}, {Nederlands1, 3}};
-    for (const auto &[item, index] : items) {
-        connect(item, &QAction::triggered, this, [this, index = index] { ChooseLanguage(index); });
-    }
+    connect(Deutsch1, &QAction::triggered, this, &TMainForm::Deutsch1Click);
+    connect(English1, &QAction::triggered, this, &TMainForm::English1Click);
+    connect(Franais1, &QAction::triggered, this, &TMainForm::Franais1Click);
+    connect(Nederlands1, &QAction::triggered, this, &TMainForm::Nederlands1Click);
     connect(bersetzen1, &QAction::triggered, this, &TMainForm::bersetzen1Click);
 }
 
