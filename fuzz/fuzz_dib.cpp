@@ -1,0 +1,100 @@
+// The picture loader on arbitrary bytes written to a file, then the
+// processing of a background: a refused file says why; an accepted one keeps
+// its colours through MakeTrueColor (each pixel the palette colour of its
+// value), comes out grey from MakeGrayscale and never darker from lightening.
+
+#include "fuzzcheck.h"
+#include "pictures/picproc.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+QTemporaryDir *gDir = nullptr;
+
+uint32_t PaletteColour(const dib &d, uint32_t value)
+{
+    const TPalEntry &e = d.pal.rgb0[value & 0xFF];
+    return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+}
+
+bool IsGrey(uint32_t rgb)
+{
+    return (rgb & 0xFF) == ((rgb >> 8) & 0xFF) && (rgb & 0xFF) == ((rgb >> 16) & 0xFF);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv);
+    gDir = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = gDir->filePath(QStringLiteral("input"));
+    {
+        QFile file(path);
+        Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the input file cannot be written");
+        Require(file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) == qint64(size),
+                "the input file cannot be written");
+    }
+    dib d = OpenDib(QFile::encodeName(path).constData(), 0, nullptr);
+    int32_t claimedWidth = 0, claimedHeight = 0;
+    const int outcome = DibLastError(&claimedWidth, &claimedHeight);
+    if (!HasPicture(d)) {
+        Require(outcome != kDibOk, "a refused picture has no reason");
+        deldib(d);
+        return 0;
+    }
+    Require(outcome == kDibOk, "an opened picture reports an error");
+    const int32_t w = DibWidth(d), h = DibHeight(d);
+    Require(w > 0 && h > 0 && int64_t(w) * h <= kDibMaxFilePixels, "an opened picture is beyond the limits");
+    const int bits = DibBits(d);
+    Require(bits == 1 || bits == 4 || bits == 8 || bits == 24, "an opened picture has a depth the library does not hold");
+
+    std::vector<uint32_t> colours;
+    colours.reserve(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = getpixel(d, x, y);
+            colours.push_back(bits == 24 ? v : PaletteColour(d, v));
+        }
+    }
+    MakeTrueColor(d);
+    Require(HasPicture(d) && DibBits(d) == 24, "MakeTrueColor gives no 24-bit picture");
+    Require(DibWidth(d) == w && DibHeight(d) == h, "MakeTrueColor changes the size");
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x)
+            Require(getpixel(d, x, y) == colours[size_t(y) * size_t(w) + size_t(x)],
+                    "MakeTrueColor changes a pixel's colour");
+    }
+    MakeGrayscale(d);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = getpixel(d, x, y);
+            Require(IsGrey(v), "MakeGrayscale leaves a coloured pixel");
+            colours[size_t(y) * size_t(w) + size_t(x)] = v & 0xFF;
+        }
+    }
+    // Lightening without a change of contrast never darkens a pixel.
+    LightenTexture(d, 50.0 + size % 50, 0.0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = getpixel(d, x, y);
+            Require(IsGrey(v) && (v & 0xFF) >= colours[size_t(y) * size_t(w) + size_t(x)],
+                    "LightenTexture darkens a pixel");
+        }
+    }
+    FreeDib(d);
+    return 0;
+}
