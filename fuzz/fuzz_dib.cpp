@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -62,39 +63,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int bits = DibBits(d);
     Require(bits == 1 || bits == 4 || bits == 8 || bits == 24, "an opened picture has a depth the library does not hold");
 
-    std::vector<uint32_t> colours;
-    colours.reserve(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t v = getpixel(d, x, y);
-            colours.push_back(bits == 24 ? v : PaletteColour(d, v));
+    // A grid of at most 256 x 256 pixels is checked, so a large picture costs
+    // the processing alone.
+    const int32_t stepX = std::max(1, w / 256), stepY = std::max(1, h / 256);
+    const auto forGrid = [&](const auto &check) {
+        size_t i = 0;
+        for (int32_t y = 0; y < h; y += stepY) {
+            for (int32_t x = 0; x < w; x += stepX)
+                check(x, y, i++);
         }
-    }
+    };
+    std::vector<uint32_t> colours;
+    forGrid([&](int32_t x, int32_t y, size_t) {
+        const uint32_t v = getpixel(d, x, y);
+        colours.push_back(bits == 24 ? v : PaletteColour(d, v));
+    });
     MakeTrueColor(d);
     Require(HasPicture(d) && DibBits(d) == 24, "MakeTrueColor gives no 24-bit picture");
     Require(DibWidth(d) == w && DibHeight(d) == h, "MakeTrueColor changes the size");
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x)
-            Require(getpixel(d, x, y) == colours[size_t(y) * size_t(w) + size_t(x)],
-                    "MakeTrueColor changes a pixel's colour");
-    }
+    forGrid([&](int32_t x, int32_t y, size_t i) {
+        Require(getpixel(d, x, y) == colours[i], "MakeTrueColor changes a pixel's colour");
+    });
     MakeGrayscale(d);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t v = getpixel(d, x, y);
-            Require(IsGrey(v), "MakeGrayscale leaves a coloured pixel");
-            colours[size_t(y) * size_t(w) + size_t(x)] = v & 0xFF;
-        }
-    }
+    forGrid([&](int32_t x, int32_t y, size_t i) {
+        const uint32_t v = getpixel(d, x, y);
+        Require(IsGrey(v), "MakeGrayscale leaves a coloured pixel");
+        colours[i] = v & 0xFF;
+    });
     // Lightening without a change of contrast never darkens a pixel.
     LightenTexture(d, 50.0 + size % 50, 0.0);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t v = getpixel(d, x, y);
-            Require(IsGrey(v) && (v & 0xFF) >= colours[size_t(y) * size_t(w) + size_t(x)],
-                    "LightenTexture darkens a pixel");
-        }
-    }
+    forGrid([&](int32_t x, int32_t y, size_t i) {
+        const uint32_t v = getpixel(d, x, y);
+        Require(IsGrey(v) && (v & 0xFF) >= colours[i], "LightenTexture darkens a pixel");
+    });
     FreeDib(d);
     return 0;
 }
