@@ -23,7 +23,6 @@
 
 namespace {
 
-void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", text.toUtf8().constData()); }
 
 // The translation table the window would use, in the language it would
 // show, so an error reads the same on the command line as in its box. None
@@ -193,6 +192,8 @@ QStringList ModeArguments(const QStringList &args, const TMode &mode)
 }
 
 } // namespace
+
+void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", text.toUtf8().constData()); }
 
 void PrintError(const TError &error) { PrintError(ErrorText(error, MessageTable())); }
 

@@ -46,3 +46,5 @@ int CmdFromJson(const QStringList &args);  // FORM.json OUT.fdx
 
 // An engine error on standard error, put into words as the window shows it.
 void PrintError(const TError &error);
+// A line of the command line's own on standard error.
+void PrintError(const QString &text);

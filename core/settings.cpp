@@ -7,7 +7,7 @@
 
 const char *const kMakerAddress = "www.velmora.de";
 
-double TSpinSpec::Take(double value) const
+double TSpinRange::Take(double value) const
 {
     const bool bounded = Bounded();
     if (std::isnan(value))
@@ -27,7 +27,7 @@ double TSpinSpec::Take(double value) const
     return v;
 }
 
-int32_t TSpinSpec::TakeInt(double value) const
+int32_t TSpinRange::TakeInt(double value) const
 {
     const double v = Take(value);
     if (std::isnan(v))
@@ -40,14 +40,14 @@ int32_t TSpinSpec::TakeInt(double value) const
 }
 
 namespace spin {
-const TSpinSpec Margin{0, 1000, 1, 2};
-const TSpinSpec PictureCm{1, 10000, 0.1, 2};
-const TSpinSpec Brightness{1, 100, 1, 0};
-const TSpinSpec Saturation{-100, 200, 1, 0};
-const TSpinSpec PageNumber{0, 0, 1, 0};
-const TSpinSpec FieldCm{0.01, 10000, 0.1, 2};
-const TSpinSpec Zoom{1, 1000, 10, 0};
-const TSpinSpec Page{1, 100000, 1, 0};
+const TSpinRange Margin{0, 1000, 1, 2};
+const TSpinRange PictureCm{1, 10000, 0.1, 2};
+const TSpinRange Brightness{1, 100, 1, 0};
+const TSpinRange Saturation{-100, 200, 1, 0};
+const TSpinRange PageNumber{0, 0, 1, 0};
+const TSpinRange FieldCm{0.01, 10000, 0.1, 2};
+const TSpinRange Zoom{1, 1000, 10, 0};
+const TSpinRange Page{1, 100000, 1, 0};
 } // namespace spin
 
 namespace {
@@ -148,14 +148,14 @@ TSettingInfo text(const char *name, F section, QString S::*m)
     return i;
 }
 
-TSettingInfo real(const char *name, F section, double S::*m, const TSpinSpec &spinEdit)
+TSettingInfo real(const char *name, F section, double S::*m, const TSpinRange &spinEdit)
 {
     TSettingInfo i{name, T::Real, section, &spinEdit};
     i.real = m;
     return i;
 }
 
-TSettingInfo integer(const char *name, F section, int32_t S::*m, const TSpinSpec &spinEdit)
+TSettingInfo integer(const char *name, F section, int32_t S::*m, const TSpinRange &spinEdit)
 {
     TSettingInfo i{name, T::Integer, section, &spinEdit};
     i.integer = m;

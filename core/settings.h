@@ -48,7 +48,7 @@ struct TFontSetting {
 };
 
 // Bounds, step and precision of one spin edit. Both bounds 0: no bounds.
-struct TSpinSpec {
+struct TSpinRange {
     double minValue;
     double maxValue;
     double step;
@@ -62,14 +62,14 @@ struct TSpinSpec {
 };
 
 namespace spin {
-extern const TSpinSpec Margin;     // mm, 0..1000, step 1
-extern const TSpinSpec PictureCm;  // cm, 1..10000, step 0.1 (background tile, logo)
-extern const TSpinSpec Brightness; // HellEd: whole numbers 1..100
-extern const TSpinSpec Saturation; // SatEd: whole numbers -100..200
-extern const TSpinSpec PageNumber; // FirstPageNr: whole numbers, no bounds
-extern const TSpinSpec FieldCm;    // field and category picture sizes: 0.01..10000, step 0.1
-extern const TSpinSpec Zoom;       // ZoomEd: 1..1000, step 10
-extern const TSpinSpec Page;       // SeiteEd: 1..100000
+extern const TSpinRange Margin;     // mm, 0..1000, step 1
+extern const TSpinRange PictureCm;  // cm, 1..10000, step 0.1 (background tile, logo)
+extern const TSpinRange Brightness; // HellEd: whole numbers 1..100
+extern const TSpinRange Saturation; // SatEd: whole numbers -100..200
+extern const TSpinRange PageNumber; // FirstPageNr: whole numbers, no bounds
+extern const TSpinRange FieldCm;    // field and category picture sizes: 0.01..10000, step 0.1
+extern const TSpinRange Zoom;       // ZoomEd: 1..1000, step 10
+extern const TSpinRange Page;       // SeiteEd: 1..100000
 } // namespace spin
 
 // The maker's web address in the default footers.
@@ -185,7 +185,7 @@ struct TSettingInfo {
     const char *name;
     TSettingType type;
     TFileSection section;
-    const TSpinSpec *spin; // Real and Integer spin edits; nullptr otherwise
+    const TSpinRange *spin; // Real and Integer spin edits; nullptr otherwise
     QString TLayoutSettings::*text = nullptr;
     double TLayoutSettings::*real = nullptr;
     int32_t TLayoutSettings::*integer = nullptr; // Integer and Choice

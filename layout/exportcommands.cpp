@@ -18,7 +18,6 @@
 
 namespace {
 
-void Fail(const QString &message) { std::fprintf(stderr, "formidex: %s\n", message.toUtf8().constData()); }
 
 // The form of a project file with its background and logo.
 struct TLoadedForm {
@@ -60,7 +59,7 @@ bool PreviewSize(const TPrinterPage &printer, const TModeOptions &o, int &W, int
     H = TruncPx(double(int64_t(printer.height) * o.dpi) / printer.dpi * o.zoom / 100);
     if (W > 0 && H > 0)
         return true;
-    Fail(QStringLiteral("the page comes out empty at %1 dpi and zoom %2").arg(o.dpi).arg(o.zoom));
+    PrintError(QStringLiteral("the page comes out empty at %1 dpi and zoom %2").arg(o.dpi).arg(o.zoom));
     return false;
 }
 
@@ -82,7 +81,7 @@ int CmdExportPdf(const QStringList &args)
     printer.setOutputFileName(out);
     const int pages = PrintForm(printer, form.Context(page), QString::fromUtf16(MessageText(21)));
     if (pages == 0) {
-        Fail(out + QStringLiteral(": cannot be written"));
+        PrintError(out + QStringLiteral(": cannot be written"));
         return 1;
     }
     std::printf("%s: %d pages\n", out.toUtf8().constData(), pages);
@@ -109,14 +108,14 @@ int CmdExportPng(const QStringList &args)
         QImage image = MakeCanvasImage(W, H, o.dpi);
         const QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(n);
         if (image.isNull()) {
-            Fail(name + QStringLiteral(": no memory for a page of %1 × %2 pixels").arg(W).arg(H));
+            PrintError(name + QStringLiteral(": no memory for a page of %1 × %2 pixels").arg(W).arg(H));
             return 1;
         }
         QPainter painter(&image);
         job.DrawPage(painter, n);
         painter.end();
         if (!image.save(name, "PNG")) {
-            Fail(name + QStringLiteral(": cannot be written"));
+            PrintError(name + QStringLiteral(": cannot be written"));
             return 1;
         }
         std::printf("%s\n", name.toUtf8().constData());

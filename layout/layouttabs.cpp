@@ -255,7 +255,7 @@ void TMainForm::BindSettings()
         case TSettingType::Real: {
             auto *e = findChild<QDoubleSpinBox *>(name);
             Q_ASSERT(e);
-            const TSpinSpec &s = *info.spin;
+            const TSpinRange &s = *info.spin;
             e->setDecimals(s.decimals);
             e->setRange(s.Bounded() ? s.minValue : -1e12, s.Bounded() ? s.maxValue : 1e12);
             e->setSingleStep(s.step);
@@ -272,7 +272,7 @@ void TMainForm::BindSettings()
         case TSettingType::Integer: {
             auto *e = findChild<QSpinBox *>(name);
             Q_ASSERT(e);
-            const TSpinSpec &s = *info.spin;
+            const TSpinRange &s = *info.spin;
             e->setRange(s.Bounded() ? int(s.minValue) : INT_MIN, s.Bounded() ? int(s.maxValue) : INT_MAX);
             e->setSingleStep(int(s.step));
             e->setAlignment(Qt::AlignRight);

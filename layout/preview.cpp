@@ -30,12 +30,12 @@ constexpr int kWheelStep = 20;   // pixels per wheel step
 constexpr int kPageMargin = 8;   // work space left of, above and below the page
 constexpr int kNoPrinterDpi = 600;
 
-QSpinBox *IntSpin(const char *name, const TSpinSpec &spec, int value, QWidget *parent)
+QSpinBox *IntSpin(const char *name, const TSpinRange &range, int value, QWidget *parent)
 {
     auto *e = new QSpinBox(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setRange(int(spec.minValue), int(spec.maxValue));
-    e->setSingleStep(int(spec.step));
+    e->setRange(int(range.minValue), int(range.maxValue));
+    e->setSingleStep(int(range.step));
     e->setAlignment(Qt::AlignRight);
     e->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     e->setValue(value);

@@ -222,7 +222,7 @@ double NaNWithPayload(uint64_t payload)
 }
 
 // A field with every member set and carried data in every list.
-struct FieldSpec {
+struct FieldValues {
     QString name = QStringLiteral("Preis\r\nje Stück");
     QString descr = QStringLiteral("zweiter Text");
     int32_t kind = fkCheck;
@@ -234,9 +234,9 @@ struct FieldSpec {
                                               {QStringLiteral("b.gif"), NaNWithPayload(1)}};
 };
 
-FieldSpec OtherField()
+FieldValues OtherField()
 {
-    FieldSpec f;
+    FieldValues f;
     f.name = QStringLiteral("Menge");
     f.kind = fkText;
     f.rows = {{}};
@@ -244,7 +244,7 @@ FieldSpec OtherField()
     return f;
 }
 
-struct KatSpec {
+struct KatValues {
     QString name = QStringLiteral("Kunde");
     bool hasProps = true;
     QString introtext = QStringLiteral("Bitte ausfüllen.");
@@ -252,11 +252,11 @@ struct KatSpec {
     double bildbreite = 0.0;
     int32_t bildpos = 1;
     bool textunter = true;
-    QList<FieldSpec> fields = {FieldSpec(), OtherField()};
+    QList<FieldValues> fields = {FieldValues(), OtherField()};
 };
 
 // Appends the field to the current category.
-void AddField(TFormDocument &doc, const FieldSpec &f)
+void AddField(TFormDocument &doc, const FieldValues &f)
 {
     ProdRec *p = doc.AddEmptyProd(f.name, f.descr);
     p->kind = f.kind;
@@ -272,12 +272,12 @@ void AddField(TFormDocument &doc, const FieldSpec &f)
         doc.AddBild(*p, pic.first, pic.second);
 }
 
-void AddCategory(TFormDocument &doc, const KatSpec &k)
+void AddCategory(TFormDocument &doc, const KatValues &k)
 {
     KatRec *kat = doc.AddKat(k.name);
     if (k.hasProps)
         doc.SetKatProps(*kat, k.introtext, k.bildname, k.bildbreite, k.bildpos, k.textunter);
-    for (const FieldSpec &f : k.fields)
+    for (const FieldValues &f : k.fields)
         AddField(doc, f);
 }
 
@@ -363,36 +363,36 @@ TEST(FormDocumentRecords, CompareSeesEverySingleMemberOfAField)
 {
     struct Case {
         const char *what;
-        std::function<void(FieldSpec &)> change;
+        std::function<void(FieldValues &)> change;
     };
     const Case cases[] = {
-        {"nothing", [](FieldSpec &) {}},
-        {"name", [](FieldSpec &f) { f.name += QLatin1Char(' '); }},
-        {"name with LF for CR LF", [](FieldSpec &f) { f.name.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }},
-        {"descr", [](FieldSpec &f) { f.descr.clear(); }},
-        {"kind", [](FieldSpec &f) { f.kind = fkRadio; }},
-        {"width -0 for 0", [](FieldSpec &f) { f.width = -0.0; }},
-        {"height one step up", [](FieldSpec &f) { f.height = std::nextafter(f.height, 2.0); }},
-        {"anzpreis", [](FieldSpec &f) { f.anzpreis = 0; }},
-        {"a cell text", [](FieldSpec &f) { f.rows[0][1] = QStringLiteral("9,91"); }},
-        {"an extra empty row", [](FieldSpec &f) { f.rows.append(QStringList()); }},
-        {"an extra empty cell", [](FieldSpec &f) { f.rows[2].append(QString()); }},
+        {"nothing", [](FieldValues &) {}},
+        {"name", [](FieldValues &f) { f.name += QLatin1Char(' '); }},
+        {"name with LF for CR LF", [](FieldValues &f) { f.name.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }},
+        {"descr", [](FieldValues &f) { f.descr.clear(); }},
+        {"kind", [](FieldValues &f) { f.kind = fkRadio; }},
+        {"width -0 for 0", [](FieldValues &f) { f.width = -0.0; }},
+        {"height one step up", [](FieldValues &f) { f.height = std::nextafter(f.height, 2.0); }},
+        {"anzpreis", [](FieldValues &f) { f.anzpreis = 0; }},
+        {"a cell text", [](FieldValues &f) { f.rows[0][1] = QStringLiteral("9,91"); }},
+        {"an extra empty row", [](FieldValues &f) { f.rows.append(QStringList()); }},
+        {"an extra empty cell", [](FieldValues &f) { f.rows[2].append(QString()); }},
         {"a cell moved to the next row",
-         [](FieldSpec &f) {
+         [](FieldValues &f) {
              f.rows = {{QStringLiteral("rot")}, {QStringLiteral("9,90"), QStringLiteral("blau")}, {}};
          }},
-        {"a picture's filename", [](FieldSpec &f) { f.pictures[0].first = QStringLiteral("A.jpg"); }},
-        {"a picture's width", [](FieldSpec &f) { f.pictures[0].second = 2.25; }},
-        {"a picture's NaN payload", [](FieldSpec &f) { f.pictures[1].second = NaNWithPayload(2); }},
-        {"a picture fewer", [](FieldSpec &f) { f.pictures.removeLast(); }},
+        {"a picture's filename", [](FieldValues &f) { f.pictures[0].first = QStringLiteral("A.jpg"); }},
+        {"a picture's width", [](FieldValues &f) { f.pictures[0].second = 2.25; }},
+        {"a picture's NaN payload", [](FieldValues &f) { f.pictures[1].second = NaNWithPayload(2); }},
+        {"a picture fewer", [](FieldValues &f) { f.pictures.removeLast(); }},
     };
     for (const Case &c : cases) {
-        FieldSpec changed;
+        FieldValues changed;
         c.change(changed);
         const bool same = std::string(c.what) == "nothing";
         TFormDocument doc;
         doc.AddKat(QStringLiteral("K"));
-        AddField(doc, FieldSpec());
+        AddField(doc, FieldValues());
         AddField(doc, changed);
         const ProdRec &a = Field(doc, 0, 0);
         const ProdRec &b = Field(doc, 0, 1);
@@ -406,29 +406,29 @@ TEST(FormDocumentRecords, CompareSeesEverySingleMemberOfACategory)
 {
     struct Case {
         const char *what;
-        std::function<void(KatSpec &)> change;
+        std::function<void(KatValues &)> change;
     };
     const Case cases[] = {
-        {"nothing", [](KatSpec &) {}},
-        {"name", [](KatSpec &k) { k.name = QStringLiteral("Kunden"); }},
-        {"properties absent", [](KatSpec &k) { k.hasProps = false; }},
-        {"introtext", [](KatSpec &k) { k.introtext.clear(); }},
-        {"bildname", [](KatSpec &k) { k.bildname = QStringLiteral("bild.PNG"); }},
-        {"bildbreite -0 for 0", [](KatSpec &k) { k.bildbreite = -0.0; }},
-        {"bildpos", [](KatSpec &k) { k.bildpos = 0; }},
-        {"textunter", [](KatSpec &k) { k.textunter = false; }},
-        {"a field's anzpreis", [](KatSpec &k) { k.fields[1].anzpreis = 2; }},
-        {"a field's cell", [](KatSpec &k) { k.fields[0].rows[1][0] = QStringLiteral("grün"); }},
-        {"an extra field", [](KatSpec &k) { k.fields.append(OtherField()); }},
-        {"fields in the other order", [](KatSpec &k) { std::swap(k.fields[0], k.fields[1]); }},
-        {"no fields", [](KatSpec &k) { k.fields.clear(); }},
+        {"nothing", [](KatValues &) {}},
+        {"name", [](KatValues &k) { k.name = QStringLiteral("Kunden"); }},
+        {"properties absent", [](KatValues &k) { k.hasProps = false; }},
+        {"introtext", [](KatValues &k) { k.introtext.clear(); }},
+        {"bildname", [](KatValues &k) { k.bildname = QStringLiteral("bild.PNG"); }},
+        {"bildbreite -0 for 0", [](KatValues &k) { k.bildbreite = -0.0; }},
+        {"bildpos", [](KatValues &k) { k.bildpos = 0; }},
+        {"textunter", [](KatValues &k) { k.textunter = false; }},
+        {"a field's anzpreis", [](KatValues &k) { k.fields[1].anzpreis = 2; }},
+        {"a field's cell", [](KatValues &k) { k.fields[0].rows[1][0] = QStringLiteral("grün"); }},
+        {"an extra field", [](KatValues &k) { k.fields.append(OtherField()); }},
+        {"fields in the other order", [](KatValues &k) { std::swap(k.fields[0], k.fields[1]); }},
+        {"no fields", [](KatValues &k) { k.fields.clear(); }},
     };
     for (const Case &c : cases) {
-        KatSpec changed;
+        KatValues changed;
         c.change(changed);
         const bool same = std::string(c.what) == "nothing";
         TFormDocument doc;
-        AddCategory(doc, KatSpec());
+        AddCategory(doc, KatValues());
         AddCategory(doc, changed);
         EXPECT_EQ(TFormDocument::SameKat(*doc.Kat(0), *doc.Kat(1)), same) << c.what;
         EXPECT_EQ(TFormDocument::SameKat(*doc.Kat(1), *doc.Kat(0)), same) << c.what;
@@ -438,7 +438,7 @@ TEST(FormDocumentRecords, CompareSeesEverySingleMemberOfACategory)
 TEST(FormDocumentRecords, CopyOfACategoryIsEqualSharesNoBlockAndOutlivesTheOriginal)
 {
     TFormDocument doc;
-    AddCategory(doc, KatSpec());
+    AddCategory(doc, KatValues());
     TFormDocument other;
     other.AddKat(QStringLiteral("davor"));
 
@@ -457,14 +457,14 @@ TEST(FormDocumentRecords, CopyOfACategoryIsEqualSharesNoBlockAndOutlivesTheOrigi
 
     doc.NewAll();
     TFormDocument fresh;
-    AddCategory(fresh, KatSpec());
+    AddCategory(fresh, KatValues());
     EXPECT_TRUE(TFormDocument::SameKat(*fresh.Kat(0), *other.Kat(0)));
 }
 
 TEST(FormDocumentRecords, CopyOfAFieldGoesWhereAskedAndOutlivesTheOriginal)
 {
     TFormDocument doc;
-    AddCategory(doc, KatSpec());
+    AddCategory(doc, KatValues());
     doc.kats->GetObject(0);
 
     const ProdRec *copy = doc.InsertProdCopy(1, Field(doc, 0, 0));
@@ -480,7 +480,7 @@ TEST(FormDocumentRecords, CopyOfAFieldGoesWhereAskedAndOutlivesTheOriginal)
 
     doc.DeleteProd(0);
     TFormDocument fresh;
-    AddCategory(fresh, KatSpec());
+    AddCategory(fresh, KatValues());
     EXPECT_TRUE(TFormDocument::SameProd(Field(fresh, 0, 0), Field(doc, 0, 0)));
 
     // Beyond the end, or without a current category, nothing is inserted.
@@ -498,12 +498,12 @@ TEST(FormDocumentRecords, CopyWithinAListThatMovesToANewBlockReadsTheSourceFirst
     // A full block of 100 records: the insertion moves the list, the source with it.
     TFormDocument doc;
     for (int i = 0; i < 100; ++i) {
-        KatSpec k;
+        KatValues k;
         k.name = QStringLiteral("K%1").arg(i);
         AddCategory(doc, k);
     }
     for (int j = 2; j < 100; ++j) {
-        FieldSpec f;
+        FieldValues f;
         f.name = QStringLiteral("F%1").arg(j);
         AddField(doc, f);
     }
@@ -526,7 +526,7 @@ TEST(FormDocumentRecords, FailedCopyLeavesTheDocumentAsItWas)
     // and the insertion itself get their turn to fail.
     const auto build = [](TFormDocument &doc) {
         for (int i = 0; i < 100; ++i) {
-            KatSpec k;
+            KatValues k;
             k.name = QStringLiteral("K%1").arg(i);
             AddCategory(doc, k);
         }
@@ -661,7 +661,7 @@ TEST(FormDocumentRecords, EveryWayOfReleasingLeavesNothingBehind)
     // The sanitizer build's leak check sees whatever these forget.
     TFormDocument doc;
     Fill(doc);
-    AddCategory(doc, KatSpec());
+    AddCategory(doc, KatValues());
 
     doc.kats->GetObject(3);
     doc.SetKatProps(*doc.akat, QStringLiteral("neu"), QString(), 1, 0, false);

@@ -105,7 +105,7 @@ TEST(LayoutSettings, SpinEditsTakeValuesIntoBoundsAndPrecision)
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char *what;
-        const TSpinSpec &spinEdit;
+        const TSpinRange &spinEdit;
         double in;
         double out;
     };
