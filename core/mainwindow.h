@@ -260,15 +260,15 @@ private:
     // After a command changed the document: one undo step named `text`
     // (German, translated here), the changed mark and the preview.
     // `takesName`: a new category, whose name typed in place joins its step.
-    void RecordEdit(const QString &text, int mergeId = -1, qint64 mergeKey = 0, bool takesName = false);
+    void RecordEdit(const TText &text, int mergeId = -1, qint64 mergeKey = 0, bool takesName = false);
     void RestoreSnapshot(const std::shared_ptr<const TDocSnapshot> &shot);
     void ConnectUndo();
     void SelectRows(int kat, const QList<int> &fields);
-    void NewProd(int32_t kind, const QString &undoText);
+    void NewProd(int32_t kind, const TText &undoText);
     void MoveProdRow(int delta);
     void MoveKatRow(int delta);
     // Writes the editors into the first selected field, then one step.
-    void EditFirstProd(const std::function<void(ProdRec &)> &write, const QString &undoText, int mergeId);
+    void EditFirstProd(const std::function<void(ProdRec &)> &write, const TText &undoText, int mergeId);
     qint64 FieldKey(int kat, int field) const;
     void SyncChangedMark();
     // The category (true) or the selected fields are what the clipboard

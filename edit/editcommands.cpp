@@ -52,7 +52,7 @@ void TMainForm::NewKategorieBtnClick()
     }
     // Selecting the row shows the new category's empty field list.
     ListView2->setCurrentItem(row);
-    RecordEdit(QStringLiteral("Neue Kategorie"), mergeKatName, doc.KatCount() - 1, true);
+    RecordEdit(Tx("Neue Kategorie"), mergeKatName, doc.KatCount() - 1, true);
     ListView2->editItem(row, 0);
 }
 
@@ -66,7 +66,7 @@ void TMainForm::ListView2Edited(int index)
         return;
     TFormDocument::SetKatName(kat, name);
     ListProds();
-    RecordEdit(QStringLiteral("Kategorie umbenennen"), mergeKatName, index);
+    RecordEdit(Tx("Kategorie umbenennen"), mergeKatName, index);
 }
 
 void TMainForm::KategorieBearbeitenBtnClick()
@@ -112,7 +112,7 @@ void TMainForm::KategorieBearbeitenBtnClick()
         ListView2->topLevelItem(k)->setText(0, name);
     }
     doc.SetKatProps(target, intro, bild, breite, pos, unter);
-    RecordEdit(QStringLiteral("Kategorie bearbeiten"));
+    RecordEdit(Tx("Kategorie bearbeiten"));
 }
 
 void TMainForm::KategorieLoechenBtnClick()
@@ -130,7 +130,7 @@ void TMainForm::KategorieLoechenBtnClick()
     doc.aprod = nullptr;
     // The field list follows the category now selected, never the deleted one.
     SelectRows(std::min(k, doc.KatCount() - 1), {});
-    RecordEdit(QStringLiteral("Kategorie löschen"));
+    RecordEdit(Tx("Kategorie löschen"));
 }
 
 void TMainForm::MoveKatRow(int delta)
@@ -149,7 +149,7 @@ void TMainForm::MoveKatRow(int delta)
     }
     doc.donotupdate = false;
     if (moves)
-        RecordEdit(QStringLiteral("Kategorie verschieben"));
+        RecordEdit(Tx("Kategorie verschieben"));
 }
 
 void TMainForm::KategorienachObenBtnClick() { MoveKatRow(-1); }
@@ -158,7 +158,7 @@ void TMainForm::KategorienachuntenBtnClick() { MoveKatRow(+1); }
 
 // ---- fields ----
 
-void TMainForm::NewProd(int32_t kind, const QString &undoText)
+void TMainForm::NewProd(int32_t kind, const TText &undoText)
 {
     const int k = SelectedKat();
     if (k < 0)
@@ -173,11 +173,11 @@ void TMainForm::NewProd(int32_t kind, const QString &undoText)
     RecordEdit(undoText);
 }
 
-void TMainForm::NeuesProduktBtnClick() { NewProd(fkText, QStringLiteral("Neues Feld")); }
+void TMainForm::NeuesProduktBtnClick() { NewProd(fkText, Tx("Neues Feld")); }
 
-void TMainForm::NeuesAnkreuzfeldBtnClick() { NewProd(fkCheck, QStringLiteral("Neues Ankreuzfeld")); }
+void TMainForm::NeuesAnkreuzfeldBtnClick() { NewProd(fkCheck, Tx("Neues Ankreuzfeld")); }
 
-void TMainForm::NewRadioBtnBtnClick() { NewProd(fkRadio, QStringLiteral("Neues Ankreuzfeld (nur eine Antwort)")); }
+void TMainForm::NewRadioBtnBtnClick() { NewProd(fkRadio, Tx("Neues Ankreuzfeld (nur eine Antwort)")); }
 
 void TMainForm::ProduktLoeschenBtnClick()
 {
@@ -190,7 +190,7 @@ void TMainForm::ProduktLoeschenBtnClick()
     for (auto j = rows.crbegin(); j != rows.crend(); ++j)
         doc.DeleteProd(*j);
     ListProds();
-    RecordEdit(QStringLiteral("Felder löschen"));
+    RecordEdit(Tx("Felder löschen"));
 }
 
 void TMainForm::MoveProdRow(int delta)
@@ -213,7 +213,7 @@ void TMainForm::MoveProdRow(int delta)
     doc.donotupdate = false;
     if (moves) {
         ListView1Click();
-        RecordEdit(QStringLiteral("Feld verschieben"));
+        RecordEdit(Tx("Feld verschieben"));
     }
 }
 
@@ -243,10 +243,10 @@ void TMainForm::AndereKategorieBtnClick()
     for (auto j = rows.crbegin(); j != rows.crend(); ++j)
         doc.MoveProd(*j, target, int32_t(doc.Kat(target)->prods->count));
     ListProds();
-    RecordEdit(QStringLiteral("In andere Kategorie verschieben"));
+    RecordEdit(Tx("In andere Kategorie verschieben"));
 }
 
-void TMainForm::EditFirstProd(const std::function<void(ProdRec &)> &write, const QString &undoText, int mergeId)
+void TMainForm::EditFirstProd(const std::function<void(ProdRec &)> &write, const TText &undoText, int mergeId)
 {
     const int k = SelectedKat();
     const QList<int> rows = SelectedProds();
@@ -266,29 +266,29 @@ void TMainForm::ProdNameEdChange()
             TFormDocument::SetProdName(p, name);
             ListView1->topLevelItem(SelectedProds().first())->setText(0, RowCaption(name));
         },
-        QStringLiteral("Bezeichnung ändern"), mergeProdName);
+        Tx("Bezeichnung ändern"), mergeProdName);
 }
 
 void TMainForm::BreitFeldEdChange()
 {
     const double v = BreitFeldEd->value();
-    EditFirstProd([v](ProdRec &p) { p.width = v; }, QStringLiteral("Breite ändern"), mergeProdWidth);
+    EditFirstProd([v](ProdRec &p) { p.width = v; }, Tx("Breite ändern"), mergeProdWidth);
 }
 
 void TMainForm::HochFeldEdChange()
 {
     const double v = HochFeldEd->value();
-    EditFirstProd([v](ProdRec &p) { p.height = v; }, QStringLiteral("Höhe ändern"), mergeProdHeight);
+    EditFirstProd([v](ProdRec &p) { p.height = v; }, Tx("Höhe ändern"), mergeProdHeight);
 }
 
-void TMainForm::TextCheckClick() { EditFirstProd([](ProdRec &p) { p.kind = fkText; }, QStringLiteral("Art ändern"), -1); }
+void TMainForm::TextCheckClick() { EditFirstProd([](ProdRec &p) { p.kind = fkText; }, Tx("Art ändern"), -1); }
 
 void TMainForm::CheckCheckClick()
 {
-    EditFirstProd([](ProdRec &p) { p.kind = fkCheck; }, QStringLiteral("Art ändern"), -1);
+    EditFirstProd([](ProdRec &p) { p.kind = fkCheck; }, Tx("Art ändern"), -1);
 }
 
 void TMainForm::RadioCheckClick()
 {
-    EditFirstProd([](ProdRec &p) { p.kind = fkRadio; }, QStringLiteral("Art ändern"), -1);
+    EditFirstProd([](ProdRec &p) { p.kind = fkRadio; }, Tx("Art ändern"), -1);
 }

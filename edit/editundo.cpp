@@ -4,6 +4,7 @@
 #include "core/mainwindow.h"
 #include "edit/clipboardform.h"
 #include "edit/undo.h"
+#include "language/errortext.h"
 #include "language/transtable.h"
 
 #include <QAction>
@@ -100,11 +101,11 @@ void TMainForm::DocumentSaved()
     doc.SetUnChanged();
 }
 
-void TMainForm::RecordEdit(const QString &text, int mergeId, qint64 mergeKey, bool takesName)
+void TMainForm::RecordEdit(const TText &text, int mergeId, qint64 mergeKey, bool takesName)
 {
     auto after = TakeSnapshot(doc, SelectedKat(), SelectedProds());
     auto *step = new TSnapshotCommand(
-        translation->TranslateText(text), lastSnapshot, after,
+        TextOf(text, translation.get()), lastSnapshot, after,
         [this](const std::shared_ptr<const TDocSnapshot> &shot) { RestoreSnapshot(shot); }, mergeId, mergeKey);
     step->takesName = takesName;
     lastSnapshot = after;
@@ -162,7 +163,7 @@ bool TMainForm::CopySelection(bool cut)
             doc.DeleteProd(*j);
         ListProds();
     }
-    RecordEdit(QStringLiteral("Ausschneiden"));
+    RecordEdit(Tx("Ausschneiden"));
     return true;
 }
 
@@ -205,5 +206,5 @@ void TMainForm::Einfgen1Click()
             return;
         SelectRows(k, pasted);
     }
-    RecordEdit(QStringLiteral("Einfügen"));
+    RecordEdit(Tx("Einfügen"));
 }

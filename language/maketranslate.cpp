@@ -1,6 +1,7 @@
 // Build step: writes translate.dat from the reviewed text table
 // language/translations.tsv (German, English, French, Dutch per line,
-// separated by tabs; empty lines and lines starting with '#' are skipped).
+// separated by tabs; empty lines and lines starting with '#' are skipped;
+// "\n" in a cell stands for a line break, for texts of several lines).
 
 #include "language/transtable.h"
 
@@ -37,7 +38,9 @@ int main(int argc, char **argv)
         const QString text = in.readLine();
         if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
-        const QStringList cells = text.split(QLatin1Char('\t'));
+        QStringList cells = text.split(QLatin1Char('\t'));
+        for (QString &cell : cells)
+            cell.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
         // A duplicate would leave one of its rows unreachable by the lookup.
         if (cells.size() != 4 || cells.contains(QString()) || seen.contains(cells[0])) {
             std::fprintf(stderr, "%s:%d: needs four non-empty cells and a German text not used before\n", argv[1],

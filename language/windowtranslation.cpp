@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -78,6 +79,12 @@ void Translate(TTranslation &t, const QString &text, Setter set)
 void TranslateHint(TTranslation &t, QWidget *w)
 {
     Translate(t, w->toolTip(), [w](const QString &s) { w->setToolTip(s); });
+}
+
+// The name a screen reader speaks, where a control has one of its own.
+void TranslateName(TTranslation &t, QWidget *w)
+{
+    Translate(t, w->accessibleName(), [w](const QString &s) { w->setAccessibleName(s); });
 }
 
 void TranslateMemo(TTranslation &t, QTextDocument *doc, const std::function<void(const QString &)> &setText)
@@ -134,11 +141,20 @@ void TranslateObject(TTranslation &t, QObject *o)
             if (QTableWidgetItem *item = grid->horizontalHeaderItem(c))
                 Translate(t, item->text(), [item](const QString &s) { item->setText(s); });
         }
+        if (auto *corner = grid->findChild<QAbstractButton *>())
+            TranslateName(t, corner);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(w)) {
         if (QTreeWidgetItem *header = tree->headerItem()) {
             for (int c = 0; c < tree->columnCount(); ++c)
                 Translate(t, header->text(c), [header, c](const QString &s) { header->setText(c, s); });
         }
+    } else if (auto *files = qobject_cast<TFilenameEdit *>(w)) {
+        // The file name is the user's; the filter its dialog shows and the
+        // browse button's hint are ours.
+        Translate(t, files->filter(), [files](const QString &s) { files->setFilter(s); });
+        TranslateHint(t, files->BrowseButton());
+        TranslateName(t, files->BrowseButton());
+        TranslateName(t, files->Edit());
     } else if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
         Translate(t, dialog->nameFilters().join(QStringLiteral(";;")),
                   [dialog](const QString &s) { dialog->setNameFilter(s); });
@@ -153,6 +169,7 @@ void TranslateObject(TTranslation &t, QObject *o)
         const int index = tabs->indexOf(w);
         Translate(t, tabs->tabText(index), [tabs, index](const QString &s) { tabs->setTabText(index, s); });
     }
+    TranslateName(t, w);
 }
 
 // Objects whose children are parts of one control, not components of their

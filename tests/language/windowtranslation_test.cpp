@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -23,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -84,6 +87,30 @@ struct TLangWindow {
 
 QAction *Menu(TMainForm &w, int index) { return w.menuBar()->actions().at(index); }
 
+// Names that stay as they are in every language.
+const QStringList kProperNames = {QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Français"),
+                                  QStringLiteral("Nederlands"), QStringLiteral("Logo"), QStringLiteral("Layout"),
+                                  QStringLiteral("OK"), QStringLiteral("Velmora Formidex 1.0")};
+
+// A copy of the shipped table in `dir`: a lookup that misses appends a row
+// and writes the table, which must never reach the build's own file.
+QString ShippedCopy(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("translate.dat"));
+    if (!QFile::copy(QStringLiteral(FORMIDEX_TRANSLATE_DAT), path))
+        qFatal("cannot copy %s", FORMIDEX_TRANSLATE_DAT);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// A main window started in `language` over a copy of the shipped table.
+void StartShipped(TLangWindow &lw, int language)
+{
+    ShippedCopy(lw.dir);
+    WriteOptions(lw.Path(QStringLiteral("options.dat")), language);
+    lw.Start();
+}
+
 } // namespace
 
 class TWindowTranslationTest : public QObject {
@@ -103,6 +130,9 @@ private slots:
     void shippedTableCoversTheMessages();
     void shippedTableLeavesNoGermanOnTheMainControls_data();
     void shippedTableLeavesNoGermanOnTheMainControls();
+    void shippedTableTranslatesEveryWindowText();
+    void translatedCaptionsFitTheirControls_data();
+    void translatedCaptionsFitTheirControls();
 };
 
 void TWindowTranslationTest::translatesEveryKindInWalkOrder()
@@ -124,6 +154,8 @@ void TWindowTranslationTest::translatesEveryKindInWalkOrder()
     spin->setValue(1.5);
     spin->setToolTip(QStringLiteral("Breite"));
     auto *files = new TFilenameEdit(&window);
+    files->setFilter(QStringLiteral("Bilder (*.png)"));
+    files->setText(QStringLiteral("Bild.png"));
     auto *tree = new QTreeWidget(&window);
     tree->setHeaderLabels({QStringLiteral("Spalte")});
     auto *edit = new QLineEdit(QStringLiteral("Kopfzeile"), &window);
@@ -136,9 +168,11 @@ void TWindowTranslationTest::translatesEveryKindInWalkOrder()
     // The window's title first; then its children from the last to the
     // first, a check box's hint before its caption; the group's button comes
     // one level later. The file-name edit's own button and the spin box's
-    // number are never looked up.
+    // number are never looked up, nor the file name; the file-name edit's
+    // filter and its button's hint (and spoken name) are.
     const QStringList expected = {
         QStringLiteral("Fenster"), QStringLiteral("Kopfzeile"),    QStringLiteral("Spalte"),
+        QStringLiteral("Bilder (*.png)"), QStringLiteral("Durchsuchen"),
         QStringLiteral("Breite"),  QStringLiteral("Gruppe"),       QStringLiteral("Zwei Hinweis"),
         QStringLiteral("Zwei"),    QStringLiteral("Eins"),         QStringLiteral("Drei"),
         QStringLiteral("Drei Hinweis")};
@@ -148,7 +182,7 @@ void TWindowTranslationTest::translatesEveryKindInWalkOrder()
     QCOMPARE(rows, expected);
     QCOMPARE(GermanRows(t.DataFile()), expected);
     QCOMPARE(edit->text(), QStringLiteral("Kopfzeile"));
-    QCOMPARE(files->findChild<QToolButton *>()->toolTip(), QStringLiteral("Durchsuchen"));
+    QCOMPARE(files->text(), QStringLiteral("Bild.png"));
     QCOMPARE(spin->value(), 1.5);
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Spalte"));
 }
@@ -260,8 +294,8 @@ void TWindowTranslationTest::mainWindowShowsTheTablesEnglish()
     WriteOptions(lw.Path(QStringLiteral("options.dat")), 1);
     lw.Start();
     QCOMPARE(read(*lw.window), english);
-    // Excluded: the file-name edits keep their own button's hint.
-    QCOMPARE(lw.window->FilenameEdit1->findChild<QToolButton *>()->toolTip(), QStringLiteral("Durchsuchen"));
+    // The browse button of a file-name edit is ours, so its hint is translated too.
+    QCOMPARE(lw.window->FilenameEdit1->findChild<QToolButton *>()->toolTip(), QStringLiteral("Browse"));
 }
 
 void TWindowTranslationTest::emptyTableCollectsTextsAndWindowStaysGerman()
@@ -277,7 +311,10 @@ void TWindowTranslationTest::emptyTableCollectsTextsAndWindowStaysGerman()
     // Menus come before the items inside them.
     QVERIFY(rows.indexOf(QStringLiteral("Sprache")) < rows.indexOf(QStringLiteral("Deutsch")));
     QCOMPARE(rows.count(QStringLiteral("Datei")), 1);
-    QVERIFY(!rows.contains(QStringLiteral("Durchsuchen")));
+    // The numbers inside spin boxes are values, never looked up.
+    static const QRegularExpression number(QStringLiteral("^[-0-9.,]+$"));
+    for (const QString &row : rows)
+        QVERIFY2(!number.match(row).hasMatch(), qPrintable(row));
     QCOMPARE(w.Neu1->text(), QStringLiteral("Neu"));
     QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("Felder"));
     QVERIFY(w.English1->isChecked());
@@ -371,7 +408,8 @@ void TWindowTranslationTest::dontchlangSilencesTheHandlers()
 
 void TWindowTranslationTest::shippedTableCoversTheMessages()
 {
-    TTranslation t(QStringLiteral(FORMIDEX_TRANSLATE_DAT));
+    QTemporaryDir dir;
+    TTranslation t(ShippedCopy(dir));
     t.BuildTranslation();
     QVERIFY(t.RowCount() > 0);
     const int32_t rows = t.RowCount();
@@ -409,17 +447,11 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
 {
     QFETCH(int, language);
     TLangWindow lw;
-    QVERIFY(QFile::copy(QStringLiteral(FORMIDEX_TRANSLATE_DAT), lw.Path(QStringLiteral("translate.dat"))));
-    QFile::setPermissions(lw.Path(QStringLiteral("translate.dat")), QFile::ReadOwner | QFile::WriteOwner);
-    WriteOptions(lw.Path(QStringLiteral("options.dat")), language);
-    lw.Start();
+    StartShipped(lw, language);
     TMainForm &w = *lw.window;
-    // The names of the languages stay as they are in every language.
-    const QStringList proper = {QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Français"),
-                                QStringLiteral("Nederlands"), QStringLiteral("Logo"), QStringLiteral("Layout")};
     QStringList german;
     auto check = [&](const QString &shown, const QString &original) {
-        if (shown == original && !proper.contains(original))
+        if (shown == original && !kProperNames.contains(original))
             german << original;
     };
     const QStringList menus = {"Datei", "Bearbeiten", "Sprache", "Hilfe"};
@@ -442,6 +474,99 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
     check(w.NewKategorieBtn->text(), QStringLiteral("Neue Kategorie"));
     check(w.ListView2->headerItem()->text(0), QStringLiteral("Kategorie"));
     QVERIFY2(german.isEmpty(), qPrintable(german.join(QStringLiteral(", "))));
+}
+
+void TWindowTranslationTest::shippedTableTranslatesEveryWindowText()
+{
+    // Every text the start-up walk looks up, as an empty table collects it.
+    TLangWindow collect;
+    collect.Start();
+    const QStringList looked = GermanRows(collect.Path(QStringLiteral("translate.dat")));
+    const QString application = QApplication::applicationDisplayName();
+    collect.window.reset();
+    QVERIFY(looked.contains(QStringLiteral("Farbe für Linien:")));
+
+    // Names, addresses and numbers that no language changes.
+    const QStringList same = kProperNames + QStringList{QStringLiteral("test.fdx"), QStringLiteral("www.velmora.de"),
+                                                        QStringLiteral("Velmora Formidex"),
+                                                        QStringLiteral("Velmora GbR Formidex 1.0"),
+                                                        QStringLiteral("Version 1.0"),
+                                                        QStringLiteral("Copyright © 2026 Velmora GbR"), QStringLiteral("Formidex"),
+                                                        QStringLiteral("cm"), application};
+    QTemporaryDir dir;
+    TTranslation table(ShippedCopy(dir));
+    table.BuildTranslation();
+    table.language = 1;
+    QStringList missing;
+    for (const QString &text : looked) {
+        const int32_t before = table.RowCount();
+        table.TranslateText(text);
+        if (table.RowCount() != before && !same.contains(text.trimmed())) // a miss appends a row
+            missing << text;
+    }
+    for (const QString &m : missing) // the whole list; the failure message is cut short
+        qWarning("untranslated: %s", qPrintable(m));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}
+
+void TWindowTranslationTest::translatedCaptionsFitTheirControls_data() { shippedTableLeavesNoGermanOnTheMainControls_data(); }
+
+void TWindowTranslationTest::translatedCaptionsFitTheirControls()
+{
+    QFETCH(int, language);
+    TLangWindow lw;
+    StartShipped(lw, language);
+    QStringList cut;
+    // A caption fits when the control is at least as wide as it asks to be
+    // for its text; each window is looked at while it is shown.
+    auto look = [&](QWidget *window) {
+        // Longer captions widen their window; it still fits a small screen.
+        const QSize least = window->minimumSizeHint();
+        if (least.width() > 800 || least.height() > 600)
+            cut << QStringLiteral("%1 needs at least %2 × %3").arg(window->objectName()).arg(least.width()).arg(least.height());
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(window) || w->window() != window)
+                continue;
+            QString text;
+            int needed = 0;
+            if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && label->pixmap().isNull()) {
+                text = label->text();
+                for (const QString &line : text.split(QLatin1Char('\n')))
+                    needed = qMax(needed, label->fontMetrics().horizontalAdvance(line) + 2 * label->margin());
+            } else if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty()) {
+                text = button->text();
+                needed = button->minimumSizeHint().width();
+                if (qobject_cast<QPushButton *>(w))
+                    needed = button->fontMetrics().horizontalAdvance(text.remove(QLatin1Char('&')));
+            } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+                text = group->title();
+                needed = group->fontMetrics().horizontalAdvance(text);
+            } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->tabRect(i).width() < tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+                        cut << QStringLiteral("%1: tab \"%2\"").arg(window->objectName(), tabs->tabText(i));
+                continue;
+            }
+            if (!text.isEmpty() && w->contentsRect().width() < needed)
+                cut << QStringLiteral("%1/%2: \"%3\" needs %4, has %5")
+                           .arg(window->objectName(), w->objectName(), text)
+                           .arg(needed)
+                           .arg(w->contentsRect().width());
+        }
+    };
+    TMainForm &w = *lw.window;
+    for (int tab = 0; tab < w.PageControl1->count(); ++tab) {
+        w.PageControl1->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        look(&w);
+    }
+    for (QDialog *dialog : w.findChildren<QDialog *>()) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        look(dialog);
+        dialog->hide();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TWindowTranslationTest)
