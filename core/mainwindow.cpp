@@ -434,6 +434,7 @@ void TMainForm::FormShow()
     translation->RegisterMessages();
     translation->language = options.languagesetto;
     options.language = options.languagesetto;
+    LoadToolkitTranslation(translation->language);
     if (translation->language != 0)
         TranslateComponents(*translation);
     QApplication::setApplicationDisplayName(translation->TranslateText(QApplication::applicationDisplayName()));

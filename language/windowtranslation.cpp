@@ -14,10 +14,13 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -28,10 +31,12 @@
 #include <QToolButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -223,4 +228,25 @@ void TranslateComponents(TTranslation &translation, QObject *root)
         queue.pop_front();
         queue.insert(queue.end(), found.begin(), found.end());
     }
+}
+
+void LoadToolkitTranslation(int language)
+{
+    // One toolkit language at a time: a new choice replaces the last one.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    static const char *const names[] = {"de", "en", "fr", "nl"};
+    if (language < 0 || language >= int(std::size(names)))
+        return;
+    auto *toolkit = new QTranslator(QCoreApplication::instance());
+    if (!toolkit->load(QLocale(QLatin1String(names[language])), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(toolkit)) {
+        delete toolkit;
+        return;
+    }
+    installed = toolkit;
 }

@@ -11,3 +11,10 @@ class TTranslation;
 // from the application's windows, latest created first. New texts become
 // rows in walk order and translate.dat is written once at the end.
 void TranslateComponents(TTranslation &translation, QObject *root = nullptr);
+
+// The toolkit's own texts (the Yes and No of a question box, the file
+// dialog) in the interface language `language` (0 German, 1 English,
+// 2 French, 3 Dutch), from the translations installed with Qt. Other
+// languages, and a language whose file is missing, keep the toolkit's
+// English.
+void LoadToolkitTranslation(int language);

@@ -133,6 +133,8 @@ private slots:
     void shippedTableTranslatesEveryWindowText();
     void translatedCaptionsFitTheirControls_data();
     void translatedCaptionsFitTheirControls();
+    void toolkitButtonsSpeakTheInterfaceLanguage_data();
+    void toolkitButtonsSpeakTheInterfaceLanguage();
 };
 
 void TWindowTranslationTest::translatesEveryKindInWalkOrder()
@@ -567,6 +569,37 @@ void TWindowTranslationTest::translatedCaptionsFitTheirControls()
         dialog->hide();
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TWindowTranslationTest::toolkitButtonsSpeakTheInterfaceLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("no");
+    QTest::newRow("Deutsch") << 0 << "&Ja" << "&Nein";
+    QTest::newRow("English") << 1 << "&Yes" << "&No";
+    QTest::newRow("Français") << 2 << "&Oui" << "&Non";
+    QTest::newRow("Nederlands") << 3 << "&Ja" << "&Nee";
+}
+
+void TWindowTranslationTest::toolkitButtonsSpeakTheInterfaceLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, yes);
+    QFETCH(QString, no);
+    TLangWindow lw;
+    StartShipped(lw, language);
+    QStringList shown;
+    TModalScript script;
+    script.Then([&](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        shown << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    lw.window->Timer1Timer(); // the offer to open the sample: a Yes/No question
+    WaitFor(script);
+    QCOMPARE(shown, (QStringList{yes, no}));
 }
 
 QTEST_MAIN(TWindowTranslationTest)
