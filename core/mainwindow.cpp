@@ -190,7 +190,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateMenus()
 {
-    QMenu *datei = menuBar()->addMenu(QStringLiteral("Datei"));
+    QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     datei->setObjectName(QStringLiteral("Datei1"));
     Neu1 = MenuItem(datei, QStringLiteral("Neu1"), QStringLiteral("Neu"), QKeySequence(QStringLiteral("Ctrl+N")));
     ffnen1 = MenuItem(datei, QStringLiteral("ffnen1"), QStringLiteral("Öffnen..."),
@@ -211,7 +211,7 @@ void TMainForm::CreateMenus()
 
     CreateEditMenu();
 
-    QMenu *sprache = menuBar()->addMenu(QStringLiteral("Sprache"));
+    QMenu *sprache = menuBar()->addMenu(QStringLiteral("&Sprache"));
     sprache->setObjectName(QStringLiteral("Sprache1"));
     SpracheGroup = new QActionGroup(this);
     Deutsch1 = MenuItem(sprache, QStringLiteral("Deutsch1"), QStringLiteral("Deutsch"));
@@ -227,7 +227,7 @@ void TMainForm::CreateMenus()
     bersetzen1 = MenuItem(sprache, QStringLiteral("bersetzen1"), QStringLiteral("Übersetzen..."));
     ConnectLanguageMenu();
 
-    QMenu *hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    QMenu *hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("Hilfe1"));
     ber1 = MenuItem(hilfe, QStringLiteral("ber1"), QStringLiteral("Über..."));
 

@@ -38,7 +38,7 @@ void TMainForm::CreateEditMenu()
 {
     UndoStack = new QUndoStack(this);
     UndoStack->setObjectName(QStringLiteral("UndoStack"));
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("Bearbeiten"));
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     menu->setObjectName(QStringLiteral("Bearbeiten1"));
     Rckgngig1 = MenuItem(menu, "Rckgngig1", QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")));
     Wiederholen1 =

@@ -274,7 +274,7 @@ void TWindowTranslationTest::mainWindowShowsTheTablesEnglish_data()
     QTest::addColumn<QString>("german");
     QTest::addColumn<QString>("english");
     using R = std::function<QString(TMainForm &)>;
-    QTest::newRow("menu") << R([](TMainForm &w) { return Menu(w, 0)->text(); }) << "Datei" << "File";
+    QTest::newRow("menu") << R([](TMainForm &w) { return Menu(w, 0)->text(); }) << "&Datei" << "&File";
     QTest::newRow("menu item") << R([](TMainForm &w) { return w.Neu1->text(); }) << "Neu" << "New";
     QTest::newRow("button") << R([](TMainForm &w) { return w.OpenBtn->text(); }) << "Öffnen..." << "Open...";
     QTest::newRow("tab") << R([](TMainForm &w) { return w.PageControl1->tabText(0); }) << "Felder" << "Fields";
@@ -308,11 +308,11 @@ void TWindowTranslationTest::emptyTableCollectsTextsAndWindowStaysGerman()
     const QStringList rows = GermanRows(lw.Path(QStringLiteral("translate.dat")));
     // The messages first, then the walk.
     QCOMPARE(rows.first(), German(2));
-    for (const char *text : {"Datei", "Neu", "Öffnen...", "Felder", "Übersetzen", "Zurück...", "Suchen"})
+    for (const char *text : {"&Datei", "Neu", "Öffnen...", "Felder", "Übersetzen", "Zurück...", "Suchen"})
         QVERIFY2(rows.contains(QString::fromUtf8(text)), text);
     // Menus come before the items inside them.
-    QVERIFY(rows.indexOf(QStringLiteral("Sprache")) < rows.indexOf(QStringLiteral("Deutsch")));
-    QCOMPARE(rows.count(QStringLiteral("Datei")), 1);
+    QVERIFY(rows.indexOf(QStringLiteral("&Sprache")) < rows.indexOf(QStringLiteral("Deutsch")));
+    QCOMPARE(rows.count(QStringLiteral("&Datei")), 1);
     // The numbers inside spin boxes are values, never looked up.
     static const QRegularExpression number(QStringLiteral("^[-0-9.,]+$"));
     for (const QString &row : rows)
@@ -328,7 +328,7 @@ void TWindowTranslationTest::germanStartWalksNoWindow()
     WriteOptions(lw.Path(QStringLiteral("options.dat")), 0);
     lw.Start();
     const QStringList rows = GermanRows(lw.Path(QStringLiteral("translate.dat")));
-    QVERIFY(!rows.contains(QStringLiteral("Datei")));
+    QVERIFY(!rows.contains(QStringLiteral("&Datei")));
     QVERIFY(!rows.contains(QStringLiteral("Felder")));
     QVERIFY(rows.contains(German(32)));
     QVERIFY(lw.window->Deutsch1->isChecked());
@@ -456,7 +456,7 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
         if (shown == original && !kProperNames.contains(original))
             german << original;
     };
-    const QStringList menus = {"Datei", "Bearbeiten", "Sprache", "Hilfe"};
+    const QStringList menus = {"&Datei", "&Bearbeiten", "&Sprache", "&Hilfe"};
     for (int i = 0; i < menus.size(); ++i)
         check(Menu(w, i)->text(), menus[i]);
     const QStringList items = {"Neu", "Öffnen...", "Speichern", "Speichern unter...", "Drucken",
@@ -475,6 +475,11 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
     check(w.EndeBtn->text(), QStringLiteral("Beenden"));
     check(w.NewKategorieBtn->text(), QStringLiteral("Neue Kategorie"));
     check(w.ListView2->headerItem()->text(0), QStringLiteral("Kategorie"));
+    // The menu "Bearbeiten" and the category button "Bearbeiten" say different things.
+    if (language == 2) {
+        QCOMPARE(Menu(w, 1)->text(), QStringLiteral("É&dition"));
+        QCOMPARE(w.KategorieBearbeitenBtn->text(), QStringLiteral("Modifier"));
+    }
     QVERIFY2(german.isEmpty(), qPrintable(german.join(QStringLiteral(", "))));
 }
 
