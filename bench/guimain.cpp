@@ -1,16 +1,16 @@
-// main() of the benchmarks that measure and draw text: they need a
-// QGuiApplication (offscreen), started as the program starts.
+// main() of the benchmarks that measure and draw text or open windows: they
+// need an application (offscreen), started as the program starts.
 
 #include "layout/startup.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     StartUp();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
