@@ -176,7 +176,7 @@ group="$root/usr/local/share/applications/Formidex"
 run_setuply "$built/setuply" "$home" "$root" "" "$group" "$tmp/formidex-opened" 2> "$tmp/formidex.err"
 code=$?
 [ "$code" -eq 0 ] || fail "Formidex exit code $code: $(cat "$tmp/formidex.err")"
-for f in formidex libdibkit3.so test.fdx "logo velmora200x200.gif"; do same "$built/$f" "$dest/$f"; done
+for f in formidex libdibkit3.so test.fdx "logo velmora200x200.gif" translate.dat; do same "$built/$f" "$dest/$f"; done
 executable "$dest/formidex"
 expect_listing "$group" "Formidex.desktop|"
 expect_listing "$home/Desktop" "Formidex.desktop|"
