@@ -96,7 +96,6 @@ TKategorieBearbeitenForm::TKategorieBearbeitenForm(QWidget *parent) : QDialog(pa
     grid->addWidget(BitBtn3, 1, 2);
     // The width scales the pictures as they are added, so it stands out.
     QLabel *breite = Caption(QStringLiteral("Bild Breite in cm:"), BildBreitEd, this);
-    const QString hint = QStringLiteral("Die Breite VOR dem Hinzufügen der Bilder einstellen.");
     for (QWidget *w : std::initializer_list<QWidget *>{breite, BildBreitEd}) {
         QFont bold = w->font();
         bold.setBold(true);
@@ -105,8 +104,9 @@ TKategorieBearbeitenForm::TKategorieBearbeitenForm(QWidget *parent) : QDialog(pa
         red.setColor(QPalette::WindowText, Qt::red);
         red.setColor(QPalette::Text, Qt::red);
         w->setPalette(red);
-        w->setToolTip(hint);
     }
+    // The hint sits on the spin edit, whose hints are translated; a label's are not.
+    BildBreitEd->setToolTip(QStringLiteral("Die Breite VOR dem Hinzufügen der Bilder einstellen."));
     grid->addWidget(breite, 2, 0);
     grid->addWidget(BildBreitEd, 2, 1, Qt::AlignLeft);
     grid->addWidget(RadioButton1, 3, 1, 1, 2);

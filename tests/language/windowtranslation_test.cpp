@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +94,55 @@ const QStringList kProperNames = {QStringLiteral("Deutsch"), QStringLiteral("Eng
                                   QStringLiteral("Nederlands"), QStringLiteral("Logo"), QStringLiteral("Layout"),
                                   QStringLiteral("OK"), QStringLiteral("Velmora Formidex 1.0")};
 
+// Every text the windows show or speak, keyed by the object's name and the
+// kind of text: captions, hints, titles, tabs, menus, list headers, combo
+// items and edit texts of the main window and every dialog it owns.
+QMultiMap<QString, QString> ShownTexts(TMainForm &w)
+{
+    QMultiMap<QString, QString> texts;
+    auto put = [&](const QObject *o, const QString &what, const QString &text) {
+        if (!text.isEmpty())
+            texts.insert(o->objectName() + QLatin1Char('/') + what, text);
+    };
+    QList<QWidget *> widgets = w.findChildren<QWidget *>();
+    widgets << &w;
+    for (QWidget *c : widgets) {
+        put(c, QStringLiteral("hint"), c->toolTip());
+        put(c, QStringLiteral("name"), c->accessibleName());
+        if (c->isWindow())
+            put(c, QStringLiteral("title"), c->windowTitle());
+        if (auto *label = qobject_cast<QLabel *>(c))
+            put(c, QStringLiteral("text"), label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(c))
+            put(c, QStringLiteral("text"), button->text());
+        else if (auto *group = qobject_cast<QGroupBox *>(c))
+            put(c, QStringLiteral("title"), group->title());
+        else if (auto *edit = qobject_cast<QLineEdit *>(c); edit && !qobject_cast<TFilenameEdit *>(c->parent()))
+            put(c, QStringLiteral("text"), edit->text()); // a file name is the user's
+        else if (auto *menu = qobject_cast<QMenu *>(c))
+            put(c, QStringLiteral("title"), menu->title());
+        else if (auto *tree = qobject_cast<QTreeWidget *>(c))
+            put(c, QStringLiteral("header"), tree->headerItem()->text(0));
+        if (auto *tabs = qobject_cast<QTabWidget *>(c))
+            for (int i = 0; i < tabs->count(); ++i)
+                put(c, QStringLiteral("tab%1").arg(i), tabs->tabText(i));
+        if (auto *combo = qobject_cast<QComboBox *>(c))
+            for (int i = 0; i < combo->count(); ++i)
+                put(c, QStringLiteral("item%1").arg(i), combo->itemText(i));
+        if (auto *grid = qobject_cast<QTableWidget *>(c))
+            for (int i = 0; i < grid->columnCount(); ++i)
+                if (grid->horizontalHeaderItem(i))
+                    put(c, QStringLiteral("column%1").arg(i), grid->horizontalHeaderItem(i)->text());
+        if (auto *files = qobject_cast<TFilenameEdit *>(c))
+            put(c, QStringLiteral("filter"), files->filter());
+    }
+    for (QAction *a : w.findChildren<QAction *>()) {
+        put(a, QStringLiteral("text"), a->text());
+        put(a, QStringLiteral("hint"), a->toolTip());
+    }
+    return texts;
+}
+
 // A copy of the shipped table in `dir`: a lookup that misses appends a row
 // and writes the table, which must never reach the build's own file.
 QString ShippedCopy(const QTemporaryDir &dir)
@@ -131,6 +182,8 @@ private slots:
     void shippedTableLeavesNoGermanOnTheMainControls_data();
     void shippedTableLeavesNoGermanOnTheMainControls();
     void shippedTableTranslatesEveryWindowText();
+    void shippedTableLeavesNoGermanOnAnyWindow_data();
+    void shippedTableLeavesNoGermanOnAnyWindow();
     void translatedCaptionsFitTheirControls_data();
     void translatedCaptionsFitTheirControls();
     void toolkitButtonsSpeakTheInterfaceLanguage_data();
@@ -514,6 +567,45 @@ void TWindowTranslationTest::shippedTableTranslatesEveryWindowText()
     for (const QString &m : missing) // the whole list; the failure message is cut short
         qWarning("untranslated: %s", qPrintable(m));
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}
+
+void TWindowTranslationTest::shippedTableLeavesNoGermanOnAnyWindow_data() { shippedTableLeavesNoGermanOnTheMainControls_data(); }
+
+void TWindowTranslationTest::shippedTableLeavesNoGermanOnAnyWindow()
+{
+    QFETCH(int, language);
+    TLangWindow german;
+    StartShipped(german, 0);
+    const QMultiMap<QString, QString> before = ShownTexts(*german.window);
+    QVERIFY(before.size() > 200);
+    german.window.reset();
+
+    TLangWindow lw;
+    StartShipped(lw, language);
+    const QMultiMap<QString, QString> after = ShownTexts(*lw.window);
+    // Words the table keeps as they are in this language ("Name:" in English).
+    TTranslation table(lw.Path(QStringLiteral("translate.dat")));
+    table.BuildTranslation();
+    QStringList kept;
+    for (int32_t r = 0; r < table.RowCount(); ++r)
+        if (table.Cell(r, language) == table.Cell(r, 0))
+            kept << table.Cell(r, 0);
+    const QStringList same = kProperNames + QStringList{QStringLiteral("www.velmora.de"), QStringLiteral("Formidex"),
+                                                        QStringLiteral("Velmora Formidex"),
+                                                        QStringLiteral("Velmora GbR Formidex 1.0"),
+                                                        QStringLiteral("Version 1.0"), QStringLiteral("cm"),
+                                                        QStringLiteral("Copyright © 2026 Velmora GbR"),
+                                                        QApplication::applicationDisplayName()};
+    QStringList left;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (before.values(it.key()).contains(it.value()) && !same.contains(it.value()) && !kept.contains(it.value()) &&
+            !it.value().contains(QRegularExpression(QStringLiteral("^[-0-9.,% ]*$"))))
+            left << it.key() + QStringLiteral(": ") + it.value();
+    }
+    left.removeDuplicates();
+    for (const QString &l : left)
+        qWarning("still German: %s", qPrintable(l));
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
 }
 
 void TWindowTranslationTest::translatedCaptionsFitTheirControls_data() { shippedTableLeavesNoGermanOnTheMainControls_data(); }
