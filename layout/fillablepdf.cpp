@@ -56,6 +56,20 @@ QString Unique(const QString &name, QSet<QString> &taken)
     return unique;
 }
 
+// The renderer prints a text field's label in the top of its box, a line
+// per PopLine. What is typed goes below it, or it would run over the label;
+// a box too low for a line below its label is given whole.
+void BelowLabel(TPdfWidget &w, QString label, int lineHeight)
+{
+    int band = 0;
+    for (; !label.isEmpty(); band += lineHeight)
+        PopLine(label);
+    if (w.h - band >= lineHeight) {
+        w.y += band;
+        w.h -= band;
+    }
+}
+
 TPdfWidget WidgetOf(const TPlacedElement &e)
 {
     TPdfWidget w;
@@ -113,7 +127,8 @@ std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLay
             field.kind = TPdfFieldKind::Text;
             field.name = PartialName(label, QStringLiteral("Feld"));
             field.tooltip = OneLine(label);
-            field.multiLine = e.h > 2 * layout.fonts.textLabelTH;
+            BelowLabel(field.widgets.back(), label, layout.fonts.textLabelTH);
+            field.multiLine = field.widgets.back().h > 2 * layout.fonts.textLabelTH;
             break;
         case fkCheck:
             field.kind = TPdfFieldKind::Check;

@@ -17,8 +17,9 @@ struct TRenderContext;
 
 enum class TPdfFieldKind { Text, Check, Radio };
 
-// One widget: the place of a field box in printer pixels (origin top left)
-// and, in a radio group, the export value of that choice.
+// One widget: its place in printer pixels (origin top left) and, in a radio
+// group, the export value of that choice. A check box's widget is its box; a
+// text field's is the part of its box below the printed label.
 struct TPdfWidget {
     int page = 1;
     double x = 0, y = 0, w = 0, h = 0;
@@ -43,8 +44,8 @@ struct TPdfCategory {
 };
 
 // The fields of a laid-out form: a text field per text field (multi-line
-// when the box is taller than two label lines), a check box per check box
-// and a radio group per row of single-answer check boxes.
+// when the room below its label is taller than two label lines), a check
+// box per check box and a radio group per row of single-answer check boxes.
 std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLayout &layout);
 
 // Adds the fields to a PDF that the print loop wrote on `printer`, each

@@ -201,26 +201,28 @@ protected:
         PdfError::EnableLogging(false);
     }
 
-    // Every kind: text fields short and tall, a check box, a row of
+    // Every kind: text fields short and tall, one with a label of two lines
+    // and one too low for a line below its label, a check box, a row of
     // single-answer boxes, a second row after a text field, and a run so
     // long that the layout breaks it into two rows; names that repeat and
     // names with dots; a field on the second page.
     void EveryKind(TTestForm &f)
     {
         f.Kat("Kunde");
-        f.Text("Name", 6, 0.6);
-        f.Text("Name", 6, 0.6);
-        f.Text("Tel.", 4, 0.6);
-        f.Text("Bemerkung", 16, 3);
+        f.Text("Name", 6, 1);
+        f.Text("Name", 6, 1);
+        f.Text("Tel.", 4, 1);
+        f.Text("Bemerkung\r\n(freiwillig)", 16, 3);
+        f.Text("Klein", 3, 0.3);
         f.Check("Neukunde", 0.5);
         f.Radio("ja", 0.5);
         f.Radio("nein", 0.5);
         f.Radio("ja", 0.5);
-        f.Text("Grund", 8, 0.6);
+        f.Text("Grund", 8, 1);
         f.Radio("gut", 0.5);
         f.Radio("schlecht", 0.5);
         f.Kat("Kunde");
-        f.Text("Name", 6, 0.6);
+        f.Text("Name", 6, 1);
         f.Kat("z.B. Lieferung");
         f.Check("Öko", 0.5);
         for (int i = 1; i <= 4; ++i)
@@ -282,8 +284,13 @@ TEST_F(FillablePdf, QpdfListsEveryFieldOnItsBox)
     TTestForm f;
     EveryKind(f);
     const TPageLayout layout = PrintedLayout(f);
-    // The fixture shows what it is meant to: the long run takes two rows,
-    // and the last category starts a page of its own.
+    // The fixture shows what it is meant to: a short box has room for one
+    // line below its label, the low one has none, the long run takes two
+    // rows, and the last category starts a page of its own.
+    const int lineH = layout.fonts.textLabelTH;
+    ASSERT_GE(FieldAt(layout, 0, 0)->h - lineH, lineH);
+    ASSERT_LE(FieldAt(layout, 0, 0)->h - lineH, 2 * lineH);
+    ASSERT_LT(FieldAt(layout, 0, 4)->h - lineH, lineH);
     ASSERT_NE(FieldAt(layout, 2, 2)->y, FieldAt(layout, 2, 3)->y);
     ASSERT_EQ(FieldAt(layout, 2, 3)->y, FieldAt(layout, 2, 4)->y);
     ASSERT_EQ(FieldAt(layout, 3, 1)->page, 2);
@@ -298,30 +305,24 @@ TEST_F(FillablePdf, QpdfListsEveryFieldOnItsBox)
         int category;
         std::vector<int> fields;
         std::vector<const char *> states; // radio groups: the state of each box
+        int labelLines = 0; // text fields: the label lines above the widget
     };
     const Expected expected[] = {
-        {"Kunde.Name", "text", 0, {0}, {}},
-        {"Kunde.Name 2", "text", 0, {1}, {}},
-        {"Kunde.Tel", "text", 0, {2}, {}},
-        {"Kunde.Bemerkung", "multi", 0, {3}, {}},
-        {"Kunde.Neukunde", "check", 0, {4}, {"Yes"}},
-        {"Kunde.Auswahl", "radio", 0, {5, 6, 7}, {"ja", "nein", "ja 2"}},
-        {"Kunde.Grund", "text", 0, {8}, {}},
-        {"Kunde.Auswahl 2", "radio", 0, {9, 10}, {"gut", "schlecht"}},
-        {"Kunde 2.Name", "text", 1, {0}, {}},
+        {"Kunde.Name", "text", 0, {0}, {}, 1},
+        {"Kunde.Name 2", "text", 0, {1}, {}, 1},
+        {"Kunde.Tel", "text", 0, {2}, {}, 1},
+        {"Kunde.Bemerkung (freiwillig)", "multi", 0, {3}, {}, 2},
+        {"Kunde.Klein", "text", 0, {4}, {}, 0},
+        {"Kunde.Neukunde", "check", 0, {5}, {"Yes"}},
+        {"Kunde.Auswahl", "radio", 0, {6, 7, 8}, {"ja", "nein", "ja 2"}},
+        {"Kunde.Grund", "text", 0, {9}, {}, 1},
+        {"Kunde.Auswahl 2", "radio", 0, {10, 11}, {"gut", "schlecht"}},
+        {"Kunde 2.Name", "text", 1, {0}, {}, 1},
         {"zB Lieferung.Öko", "check", 2, {0}, {"Yes"}},
-        {"zB Lieferung.Auswahl",
-         "radio",
-         2,
-         {1, 2},
-         {"Antwort mit etwas Text 1", "Antwort mit etwas Text 2"}},
-        {"zB Lieferung.Auswahl 2",
-         "radio",
-         2,
-         {3, 4},
-         {"Antwort mit etwas Text 3", "Antwort mit etwas Text 4"}},
+        {"zB Lieferung.Auswahl", "radio", 2, {1, 2}, {"Antwort mit etwas Text 1", "Antwort mit etwas Text 2"}},
+        {"zB Lieferung.Auswahl 2", "radio", 2, {3, 4}, {"Antwort mit etwas Text 3", "Antwort mit etwas Text 4"}},
         {"Anhang.Letzte Seite", "check", 3, {0}, {"Yes"}},
-        {"Anhang.Notiz", "multi", 3, {1}, {}},
+        {"Anhang.Notiz", "multi", 3, {1}, {}, 1},
     };
     size_t widgets = 0;
     const double pt = 72.0 / kDpi;
@@ -341,9 +342,11 @@ TEST_F(FillablePdf, QpdfListsEveryFieldOnItsBox)
             if (!x.states.empty()) {
                 EXPECT_EQ(w.onState, QString::fromUtf8(x.states[k])) << x.name << " box " << k;
             }
-            // Printer pixels from the top left, in points from the bottom left.
+            // Printer pixels from the top left, in points from the bottom
+            // left; a text field's widget starts below its label.
             const double top = seen.pageHeights[size_t(e->page) - 1];
-            const double want[4] = {e->x * pt, top - (e->y + e->h) * pt, (e->x + e->w) * pt, top - e->y * pt};
+            const int band = x.labelLines * layout.fonts.textLabelTH;
+            const double want[4] = {e->x * pt, top - (e->y + e->h) * pt, (e->x + e->w) * pt, top - (e->y + band) * pt};
             for (int i = 0; i < 4; ++i)
                 EXPECT_NEAR(w.rect[i], want[i], 1.0) << x.name << " box " << k << " coordinate " << i;
         }
