@@ -190,7 +190,9 @@ struct TButtonLooks {
 
 class TFormWriter {
 public:
-    TFormWriter(PdfMemDocument &doc, const TPrinterPage &printer) : doc(doc), printer(printer) {}
+    // The print loop drew at `dpi` with its origin at the top left of the
+    // printable area, which lies `margin` printer pixels into the sheet.
+    TFormWriter(PdfMemDocument &doc, int dpi, QPoint margin) : doc(doc), scale(72.0 / dpi), margin(margin) {}
     void Write(const std::vector<TPdfCategory> &categories);
 
 private:
@@ -201,7 +203,8 @@ private:
     PdfArray &Annots(int page);
 
     PdfMemDocument &doc;
-    TPrinterPage printer;
+    double scale;
+    QPoint margin;
     std::map<std::pair<int, std::pair<qint64, qint64>>, TButtonLooks> looks;
     std::map<int, PdfArray *> annots;
 };
@@ -266,19 +269,18 @@ PdfArray &TFormWriter::Annots(int page)
     return *annots.emplace(page, &list->GetArray()).first->second;
 }
 
-// The widget annotation of one box on its page. The print loop drew the
-// page at printer.dpi with the origin top left; PDF units are points from
-// the bottom left of the MediaBox.
+// The widget annotation of one box on its page, in points from the bottom
+// left of the page's MediaBox.
 void TFormWriter::Widget(const TPdfWidget &w, PdfDictionary &annotation)
 {
     PdfPage *page = doc.GetPage(w.page - 1);
     const PdfRect box = page->GetMediaBox();
-    const double scale = 72.0 / printer.dpi;
-    const double top = box.GetBottom() + box.GetHeight();
+    const double left = box.GetLeft() + margin.x() * scale;
+    const double top = box.GetBottom() + box.GetHeight() - margin.y() * scale;
     annotation.AddKey(PdfName("Type"), PdfName("Annot"));
     annotation.AddKey(PdfName("Subtype"), PdfName("Widget"));
-    annotation.AddKey(PdfName("Rect"), Rect(box.GetLeft() + w.x * scale, top - (w.y + w.h) * scale,
-                                            box.GetLeft() + (w.x + w.w) * scale, top - w.y * scale));
+    annotation.AddKey(PdfName("Rect"), Rect(left + w.x * scale, top - (w.y + w.h) * scale,
+                                            left + (w.x + w.w) * scale, top - w.y * scale));
     annotation.AddKey(PdfName("P"), page->GetObject()->Reference());
     // Printed with the page, so a filled-in form prints its answers.
     annotation.AddKey(PdfName("F"), PdfObject(pdf_int64(4)));
@@ -291,7 +293,6 @@ PdfObject *TFormWriter::Field(const TPdfField &field, const PdfReference &parent
     d.AddKey(PdfName("T"), Text(field.name));
     d.AddKey(PdfName("TU"), Text(field.tooltip));
     d.AddKey(PdfName("Parent"), parent);
-    const double scale = 72.0 / printer.dpi;
     if (field.kind == TPdfFieldKind::Text) {
         const TPdfWidget &w = field.widgets.front();
         Widget(w, d);
@@ -387,8 +388,8 @@ void TFormWriter::Write(const std::vector<TPdfCategory> &categories)
 
 } // namespace
 
-bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const TPrinterPage &printer,
-                      int pages, QByteArray *out, TText *reason)
+bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper,
+                      int dpi, int pages, QByteArray *out, TText *reason)
 {
     static const TQuietPoDoFo quiet;
     try {
@@ -399,8 +400,9 @@ bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fi
                          {QString::number(doc.GetPageCount()), QString::number(pages)});
             return false;
         }
-        // Each page must be the printer page: the boxes are placed on it.
-        const double w = printer.width * 72.0 / printer.dpi, h = printer.height * 72.0 / printer.dpi;
+        // Each page must be the sheet of the paper: the boxes are placed on it.
+        const QSizeF sheet = paper.fullRectPoints().size();
+        const double w = sheet.width(), h = sheet.height();
         for (int i = 0; i < pages; ++i) {
             const PdfRect box = doc.GetPage(i)->GetMediaBox();
             if (std::abs(box.GetWidth() - w) > 1.5 || std::abs(box.GetHeight() - h) > 1.5) {
@@ -411,7 +413,11 @@ bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fi
                 return false;
             }
         }
-        TFormWriter(doc, printer).Write(fields);
+        // Qt's PDF writer moves the origin to the printable area unless the
+        // paper is in full-page mode.
+        const QPoint margin =
+            paper.mode() == QPageLayout::FullPageMode ? QPoint() : paper.paintRectPixels(dpi).topLeft();
+        TFormWriter(doc, dpi, margin).Write(fields);
         PdfRefCountedBuffer buffer;
         PdfOutputDevice device(&buffer);
         doc.Write(&device);
@@ -458,8 +464,8 @@ int PrintFillablePdf(const QString &path, const TRenderContext &ctx, const QPage
     file.close();
     QByteArray fillable;
     TText reason;
-    if (!AddPdfFormFields(plain, PdfFormFields(*ctx.doc, layout), PrinterPageOf(printer), pages, &fillable,
-                          &reason)) {
+    if (!AddPdfFormFields(plain, PdfFormFields(*ctx.doc, layout), printer.pageLayout(), printer.resolution(), pages,
+                          &fillable, &reason)) {
         *error = FileError(path, reason);
         return 0;
     }

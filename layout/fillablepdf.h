@@ -7,11 +7,11 @@
 #include "layout/layoutpass.h"
 
 #include <QByteArray>
+#include <QPageLayout>
 #include <QString>
 
 #include <vector>
 
-class QPageLayout;
 class TFormDocument;
 struct TRenderContext;
 
@@ -48,12 +48,13 @@ struct TPdfCategory {
 // box per check box and a radio group per row of single-answer check boxes.
 std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLayout &layout);
 
-// Adds the fields to a PDF that the print loop wrote on `printer`, each
-// widget on its box; the page's MediaBox gives the position of the page in
-// PDF units. False with a reason when the PDF cannot be read or its pages
-// are not the `pages` pages of that printer.
-bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const TPrinterPage &printer,
-                      int pages, QByteArray *out, TText *reason);
+// Adds the fields to a PDF that the print loop wrote on `paper` at `dpi`,
+// each widget on its box; the page's MediaBox gives the position of the
+// sheet in PDF units, the paper's margins that of the printable area on it.
+// False with a reason when the PDF cannot be read or its pages are not the
+// `pages` sheets of that paper.
+bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper,
+                      int dpi, int pages, QByteArray *out, TText *reason);
 
 // Prints the form through the print loop on `paper` at `dpi` and writes it
 // with its fields to `path`, through a temporary file renamed over it.

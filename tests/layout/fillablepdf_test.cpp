@@ -253,11 +253,12 @@ protected:
         return out;
     }
 
-    // The layout pass as the print loop runs it on a PDF printer at kDpi.
-    TPageLayout PrintedLayout(const TTestForm &f)
+    // The layout pass as the print loop runs it on a PDF printer at kDpi,
+    // on A4 without margins unless given another paper.
+    TPageLayout PrintedLayout(const TTestForm &f, QPageLayout paper = QPageLayout())
     {
-        QPageLayout paper;
-        PaperLayout(QStringLiteral("A4"), &paper);
+        if (!paper.isValid())
+            PaperLayout(QStringLiteral("A4"), &paper);
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdfPrinter(printer, paper, kDpi);
         printer.setOutputFileName(dir.filePath(QStringLiteral("layout.pdf")));
@@ -535,20 +536,20 @@ TEST_F(FillablePdf, ThePdfMustBeTheOnePrinted)
     struct Case {
         const char *what;
         QByteArray pdf;
-        TPrinterPage printer;
+        QPageLayout paper;
         int pages;
         QString reasonHas;
     };
     const Case cases[] = {
-        {"not a PDF", "no PDF at all", PaperPage(a4, kDpi), 1, QString()},
-        {"cut short", pdf.left(pdf.size() / 2), PaperPage(a4, kDpi), 1, QString()},
-        {"pages missing", pdf, PaperPage(a4, kDpi), 2, "2"},
-        {"another paper", pdf, PaperPage(a5, kDpi), 1, "595 842"},
+        {"not a PDF", "no PDF at all", a4, 1, QString()},
+        {"cut short", pdf.left(pdf.size() / 2), a4, 1, QString()},
+        {"pages missing", pdf, a4, 2, "2"},
+        {"another paper", pdf, a5, 1, "595 842"},
     };
     for (const Case &c : cases) {
         QByteArray out;
         TText reason;
-        EXPECT_FALSE(AddPdfFormFields(c.pdf, fields, c.printer, c.pages, &out, &reason)) << c.what;
+        EXPECT_FALSE(AddPdfFormFields(c.pdf, fields, c.paper, kDpi, c.pages, &out, &reason)) << c.what;
         EXPECT_FALSE(reason.source.isEmpty()) << c.what;
         if (!c.reasonHas.isEmpty()) {
             EXPECT_TRUE(reason.args.join(' ').contains(c.reasonHas))
@@ -558,8 +559,41 @@ TEST_F(FillablePdf, ThePdfMustBeTheOnePrinted)
     }
     QByteArray out;
     TText reason;
-    EXPECT_TRUE(AddPdfFormFields(pdf, fields, PaperPage(a4, kDpi), 1, &out, &reason));
+    EXPECT_TRUE(AddPdfFormFields(pdf, fields, a4, kDpi, 1, &out, &reason));
     EXPECT_TRUE(out.startsWith("%PDF"));
+}
+
+// A printer's paper has margins: the print loop draws from the top left of
+// the printable area, and the widgets move with it.
+TEST_F(FillablePdf, WidgetsFollowThePrintableAreaOfThePaper)
+{
+    if (!Have("qpdf"))
+        GTEST_SKIP() << "qpdf is not installed";
+    TTestForm f;
+    f.Kat("A");
+    f.Check("Ja", 0.5);
+    f.Text("", 6, 1);
+    const QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 30, 10, 10),
+                            QPageLayout::Millimeter);
+    const QRect printable = paper.paintRectPixels(kDpi);
+    ASSERT_GT(printable.left(), 200);
+    ASSERT_GT(printable.top(), 300);
+    const TPageLayout layout = PrintedLayout(f, paper);
+    const QString out = dir.filePath("margins.pdf");
+    TError error;
+    ASSERT_EQ(PrintFillablePdf(out, f.Context(), paper, kDpi, QStringLiteral("Formular drucken"), &error), 1)
+        << ErrorText(error, nullptr).toStdString();
+    const TSeenPdf seen = QpdfView(out);
+    ASSERT_EQ(seen.widgets.size(), size_t(2));
+    const double pt = 72.0 / kDpi, top = seen.pageHeights[0];
+    for (const TSeenWidget &w : seen.widgets) {
+        // The text field has no label: its widget is the whole box.
+        const TPlacedElement *e = FieldAt(layout, 0, w.type == QLatin1String("check") ? 0 : 1);
+        const double x = printable.left() + e->x, y = printable.top() + e->y;
+        const double want[4] = {x * pt, top - (y + e->h) * pt, (x + e->w) * pt, top - y * pt};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(w.rect[i], want[i], 1.0) << w.type.toStdString() << " coordinate " << i;
+    }
 }
 
 } // namespace
