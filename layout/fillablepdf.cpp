@@ -163,9 +163,16 @@ struct TQuietPoDoFo {
 
 QByteArray Num(double v) { return QByteArray::number(v, 'f', 2); }
 
+// Plain ASCII stays a byte string, which reads the same in every encoding
+// and is half the size; anything else goes as UTF-16.
 PdfString Text(const QString &text)
 {
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
     const QByteArray utf8 = text.toUtf8();
+    if (ascii)
+        return PdfString(utf8.toStdString());
     return PdfString(reinterpret_cast<const pdf_utf8 *>(utf8.constData()), utf8.size());
 }
 
@@ -198,6 +205,7 @@ public:
 private:
     PdfObject *Stream(double w, double h, const QByteArray &content);
     const TButtonLooks &Looks(TPdfFieldKind kind, double w, double h);
+    PdfReference EmptyText(double w, double h);
     void Widget(const TPdfWidget &w, PdfDictionary &annotation);
     PdfObject *Field(const TPdfField &field, const PdfReference &parent);
     PdfArray &Annots(int page);
@@ -206,6 +214,7 @@ private:
     double scale;
     QPoint margin;
     std::map<std::pair<int, std::pair<qint64, qint64>>, TButtonLooks> looks;
+    std::map<std::pair<qint64, qint64>, PdfReference> emptyTexts;
     std::map<int, PdfArray *> annots;
 };
 
@@ -251,6 +260,16 @@ const TButtonLooks &TFormWriter::Looks(TPdfFieldKind kind, double w, double h)
     l.downOn = Stream(w, h, pressed + mark)->Reference();
     l.downOff = Stream(w, h, pressed)->Reference();
     return looks.emplace(key, l).first->second;
+}
+
+// The look of an empty text field, one per size: a form repeats its sizes.
+PdfReference TFormWriter::EmptyText(double w, double h)
+{
+    const auto key = std::make_pair(qRound64(w * 100), qRound64(h * 100));
+    auto found = emptyTexts.find(key);
+    if (found == emptyTexts.end())
+        found = emptyTexts.emplace(key, Stream(w, h, "/Tx BMC\nEMC\n")->Reference()).first;
+    return found->second;
 }
 
 PdfArray &TFormWriter::Annots(int page)
@@ -303,7 +322,7 @@ PdfObject *TFormWriter::Field(const TPdfField &field, const PdfReference &parent
         const double height = w.h * scale;
         d.AddKey(PdfName("DA"), PdfString(height >= 14 ? "/Helv 10 Tf 0 g" : "/Helv 0 Tf 0 g"));
         PdfDictionary ap;
-        ap.AddKey(PdfName("N"), Stream(w.w * scale, height, "/Tx BMC\nEMC\n")->Reference());
+        ap.AddKey(PdfName("N"), EmptyText(w.w * scale, height));
         d.AddKey(PdfName("AP"), ap);
         PdfObject *o = doc.GetObjects().CreateObject(d);
         Annots(w.page).push_back(o->Reference());
