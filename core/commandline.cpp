@@ -45,14 +45,15 @@ TTranslation *MessageTable()
     return table.get();
 }
 
-// A value option of the modes. A number must lie in lo..hi; the paper is
-// checked when the page is made.
+// An option of the modes: a value or, without a value name, a switch. A
+// number must lie in lo..hi; the paper is checked when the page is made.
 struct TOption {
     const char *name;
     const char *valueName;
     const char *description;
     int TModeOptions::*number;
     int lo, hi;
+    bool TModeOptions::*flag = nullptr;
 };
 
 constexpr int kMaxDpi = 4800;
@@ -63,6 +64,8 @@ const TOption kOptions[] = {
     {"page", "N", "draw page N only (every page)", &TModeOptions::page, 1, 100000},
     {"zoom", "Z", "zoom of the preview in percent (100)", &TModeOptions::zoom, 1, 1000},
     {"dpi", "N", "screen resolution in dots per inch (96)", &TModeOptions::dpi, 1, kMaxDpi},
+    {"fillable", nullptr, "add a form field on every field box, to fill in on screen", nullptr, 0, 0,
+     &TModeOptions::fillable},
 };
 
 struct TMode {
@@ -75,7 +78,7 @@ struct TMode {
 };
 
 const TMode kModes[] = {
-    {"export-pdf", "OUT.pdf FILE.fdx", 2, {"paper", "printer-dpi"},
+    {"export-pdf", "OUT.pdf FILE.fdx", 2, {"paper", "printer-dpi", "fillable"},
      "print every page into a PDF through the print loop", CmdExportPdf},
     {"export-png", "PREFIX FILE.fdx", 2, {"page", "zoom", "dpi", "paper", "printer-dpi"},
      "the preview of one page or of every page as PREFIX-N.png", CmdExportPng},
@@ -110,15 +113,24 @@ const TMode *ModeNamed(const QString &flag)
 
 QCommandLineOption MakeOption(const TOption &o)
 {
+    if (!o.valueName)
+        return QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description));
     return QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description),
                               QString::fromLatin1(o.valueName));
+}
+
+// "--name VALUE", or "--name" for a switch.
+QString OptionSyntax(const TOption &o)
+{
+    const QString flag = QStringLiteral("--") + QLatin1String(o.name);
+    return o.valueName ? flag + QLatin1Char(' ') + QLatin1String(o.valueName) : flag;
 }
 
 QString UsageLine(const TMode &m)
 {
     QString line = QStringLiteral("formidex --%1 %2").arg(QLatin1String(m.flag), QLatin1String(m.files));
     for (const char *name : m.options)
-        line += QStringLiteral(" [--%1 %2]").arg(QLatin1String(name), QLatin1String(OptionNamed(name).valueName));
+        line += QStringLiteral(" [%1]").arg(OptionSyntax(OptionNamed(name)));
     return line;
 }
 
@@ -169,7 +181,7 @@ QString HelpText()
         entry(QStringLiteral("--") + QLatin1String(m.flag), m.description);
     text += QStringLiteral("\nOptions of the modes:\n");
     for (const TOption &o : kOptions)
-        entry(QStringLiteral("--%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName)), o.description);
+        entry(OptionSyntax(o), o.description);
     text += QStringLiteral("\nOther options:\n");
     entry(QStringLiteral("-h, --help"), "show this help");
     entry(QStringLiteral("-v, --version"), "show the version");
@@ -284,6 +296,10 @@ bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeO
         const QString flag = QString::fromLatin1(o.name);
         if (!parser.isSet(flag))
             continue;
+        if (o.flag) {
+            options.*o.flag = true;
+            continue;
+        }
         if (!o.number) {
             options.paper = parser.value(flag);
             continue;

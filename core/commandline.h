@@ -31,6 +31,7 @@ struct TModeOptions {
     int dpi = 96;
     int zoom = 100;
     int page = 0; // 0: every page
+    bool fillable = false;
 };
 
 // Reads the arguments after the flag of mode `mode` ("export-pdf", …): its

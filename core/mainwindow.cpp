@@ -205,6 +205,8 @@ void TMainForm::CreateMenus()
     Druckereinrichten1 = MenuItem(datei, QStringLiteral("Druckereinrichten1"), QStringLiteral("Drucker einrichten"));
     AlsPDFexportieren1 =
         MenuItem(datei, QStringLiteral("AlsPDFexportieren1"), QStringLiteral("Als PDF exportieren..."));
+    AlsausfuellbaresPDFexportieren1 = MenuItem(datei, QStringLiteral("AlsausfuellbaresPDFexportieren1"),
+                                               QStringLiteral("Als ausfüllbares PDF exportieren..."));
     datei->addSeparator();
     Beenden1 = MenuItem(datei, QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
                         QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -238,6 +240,8 @@ void TMainForm::CreateMenus()
     connect(Drucken1, &QAction::triggered, this, &TMainForm::DruckenBtnClick);
     connect(Druckereinrichten1, &QAction::triggered, this, &TMainForm::Druckereinrichten1Click);
     connect(AlsPDFexportieren1, &QAction::triggered, this, &TMainForm::AlsPDFexportieren1Click);
+    connect(AlsausfuellbaresPDFexportieren1, &QAction::triggered, this,
+            &TMainForm::AlsausfuellbaresPDFexportieren1Click);
     connect(Beenden1, &QAction::triggered, this, &TMainForm::Beenden1Click);
     connect(ber1, &QAction::triggered, this, &TMainForm::ber1Click);
 }

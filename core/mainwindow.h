@@ -104,6 +104,7 @@ public:
     void DruckenBtnClick();
     void Druckereinrichten1Click();
     void AlsPDFexportieren1Click();
+    void AlsausfuellbaresPDFexportieren1Click();
     // The document changed in a way the layout depends on.
     void DocumentChanged();
 
@@ -166,7 +167,7 @@ public:
     QPushButton *OpenBtn, *SaveBtn, *SaveAsBtn, *DruckenBtn, *EndeBtn;
     // Menus
     QAction *Neu1, *ffnen1, *Speichern1, *Speichernunter1, *Drucken1, *Druckereinrichten1, *AlsPDFexportieren1,
-        *Beenden1;
+        *AlsausfuellbaresPDFexportieren1, *Beenden1;
     QAction *Deutsch1, *English1, *Franais1, *Nederlands1, *bersetzen1;
     QActionGroup *SpracheGroup;
     QAction *Rckgngig1, *Wiederholen1, *Ausschneiden1, *Kopieren1, *Einfgen1;

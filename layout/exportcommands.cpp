@@ -8,6 +8,7 @@
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "language/messages.h"
+#include "layout/fillablepdf.h"
 #include "layout/pagepictures.h"
 #include "layout/printjob.h"
 
@@ -76,10 +77,21 @@ int CmdExportPdf(const QStringList &args)
     TPrinterPage page;
     if (!PrinterPage(o, paper, page) || !LoadForm(o.files[1], form))
         return 1;
+    const QString title = QString::fromUtf16(MessageText(21));
+    if (o.fillable) {
+        TError error;
+        const int pages = PrintFillablePdf(out, form.Context(page), paper, o.printerDpi, title, &error);
+        if (pages == 0) {
+            PrintError(error);
+            return 1;
+        }
+        std::printf("%s: %d pages\n", out.toUtf8().constData(), pages);
+        return 0;
+    }
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdfPrinter(printer, paper, o.printerDpi);
     printer.setOutputFileName(out);
-    const int pages = PrintForm(printer, form.Context(page), QString::fromUtf16(MessageText(21)));
+    const int pages = PrintForm(printer, form.Context(page), title);
     if (pages == 0) {
         PrintError(out + QStringLiteral(": cannot be written"));
         return 1;

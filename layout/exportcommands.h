@@ -5,6 +5,6 @@
 
 #include <QStringList>
 
-int CmdExportPdf(const QStringList &args);  // OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N]
+int CmdExportPdf(const QStringList &args);  // OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable]
 int CmdExportPng(const QStringList &args);  // PREFIX FILE.fdx [--page N] [--zoom Z] [--dpi N]
 int CmdLayoutJson(const QStringList &args); // FILE.fdx [--zoom Z] [--dpi N] [--paper ...] [--printer-dpi N]

@@ -3,6 +3,7 @@
 #include "layout/preview.h"
 
 #include "core/mainwindow.h"
+#include "layout/fillablepdf.h"
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
 
@@ -246,6 +247,17 @@ void TMainForm::AlsPDFexportieren1Click()
     SetUpPdfPrinter(pdf, printer->pageLayout(), printer->resolution());
     pdf.setOutputFileName(name);
     PrintInto(pdf);
+}
+
+void TMainForm::AlsausfuellbaresPDFexportieren1Click()
+{
+    const QString name = AskPdfName();
+    if (name.isEmpty())
+        return;
+    const QString title = GetMessageText(21);
+    TError error;
+    if (PrintFillablePdf(name, Context(), printer->pageLayout(), printer->resolution(), title, &error) == 0)
+        ShowError(title, error);
 }
 
 void TMainForm::Druckereinrichten1Click()

@@ -30,7 +30,7 @@ TPrinterPage PrinterPageOf(const QPrinter &printer)
     return page;
 }
 
-int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title)
+int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut)
 {
     TRenderContext job = ctx;
     job.printer = PrinterPageOf(printer);
@@ -45,6 +45,8 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
         ++page;
     }
     painter.end();
+    if (laidOut)
+        *laidOut = pages.Layout();
     return page;
 }
 

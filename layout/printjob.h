@@ -45,8 +45,9 @@ TPrinterPage PrinterPageOf(const QPrinter &printer);
 // in the interface language), pages 1, 2, … are drawn at the printer's
 // resolution and zoom 100 with a new printer page between them, until no
 // page follows. The printer page replaces ctx.printer. Returns the number of
-// pages, or 0 when the print job could not be started.
-int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title);
+// pages, or 0 when the print job could not be started. The layout the pages
+// were drawn from goes to *laidOut when given.
+int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut = nullptr);
 
 // The paper of the command line ("A4", "A5", "Letter", any letter case),
 // portrait, with zero margins: the printable area of the PDF output is the

@@ -50,6 +50,7 @@ TEST(CommandLine, WindowOrModeIsDecidedBeforeTheApplicationExists)
         {{"-help"}, true},
         {{"-v"}, true},
         {{"-zoom=50"}, true},
+        {{"-fillable"}, true},
         {{"--no-such-option"}, true},
     };
     for (const auto &c : cases) {
@@ -79,6 +80,12 @@ TEST(CommandLine, AnswersAWrongCommandLineWithExitCodeTwo)
         {{"--layout-json", "a.fdx", "--page", "2"}, "unknown option --page"},
         {{"--export-png", "p", "a.fdx", "--zoom"}, "--zoom"},
         {{"--export-png", "p", "a.fdx", "--dpi", "ninety"}, "--dpi needs a whole number from 1 to 4800"},
+        // A switch of export-pdf alone: no other mode takes it, and it has no value.
+        {{"--export-png", "p", "a.fdx", "--fillable"}, "unknown option --fillable"},
+        {{"--export-pdf", "o.pdf", "a.fdx", "--fillable=yes"}, "--fillable"},
+        {{"--fillable", "a.fdx"}, "--fillable belongs to a mode"},
+        {{"--export-pdf", "o.pdf", "--fillable"},
+         "usage: formidex --export-pdf OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable]\n"},
     };
     for (const Case &c : cases) {
         const TRun r = RunFormidex(c.args);
@@ -97,7 +104,8 @@ TEST(CommandLine, HelpListsEveryModeAndOptionAndVersionNamesTheProgram)
         EXPECT_TRUE(r.err.empty());
         for (const char *listed : {"--export-pdf OUT.pdf FILE.fdx", "--export-png PREFIX FILE.fdx",
                                    "--layout-json FILE.fdx", "--to-json FILE.fdx", "--from-json FORM.json OUT.fdx",
-                                   "--paper", "--printer-dpi", "--page", "--zoom", "--dpi", "--version", "-platform"})
+                                   "--paper", "--printer-dpi", "--page", "--zoom", "--dpi", "--fillable", "--version",
+                                   "-platform"})
             EXPECT_NE(r.out.find(listed), std::string::npos) << help << " lacks " << listed;
     }
     for (const char *version : {"--version", "-v"}) {
@@ -136,6 +144,14 @@ TEST(CommandLine, AModeTakesItsFilesAndOptionsAroundItsFlag)
     EXPECT_EQ(pdf.code, 0) << pdf.err;
     EXPECT_EQ(pdf.out.rfind((out + ": ").toStdString(), 0), 0u) << pdf.out;
     EXPECT_TRUE(QFile::exists(out));
+    // The switch may stand before the mode's flag too, and the output
+    // then carries the form.
+    const QString fillable = dir.filePath("fillable.pdf");
+    const TRun form = RunFormidex({"--fillable", "--export-pdf", fillable, f.doc.afilename, "--printer-dpi", "300"});
+    EXPECT_EQ(form.code, 0) << form.err;
+    EXPECT_EQ(form.out.rfind((fillable + ": ").toStdString(), 0), 0u) << form.out;
+    EXPECT_TRUE(ReadFileBytes(fillable).contains("/AcroForm"));
+    EXPECT_FALSE(ReadFileBytes(out).contains("/AcroForm")) << "without the switch, no form";
     // A damaged file fails with exit code 1 and its name.
     const QString damaged = dir.filePath("damaged.fdx");
     ASSERT_TRUE(WriteFileBytes(damaged, QByteArray::fromHex("01000000")));

@@ -2,10 +2,11 @@
 # program itself, run as
 #   cmake -DPROGRAM=… -DEXIT_CODE=n [-DSTDOUT=regex] [-DSTDERR=regex]
 #         [-DWORK_DIR=folder] [-DDAMAGED=file] [-DPDF=file -DPDF_PAGES=n -DPDF_IMAGES=n]
-#         [-DINSTALL_FROM=build -DINSTALL_TO=prefix]
+#         [-DPDF_FIELDS=n] [-DINSTALL_FROM=build -DINSTALL_TO=prefix]
 #         -P run_formidex.cmake -- ARGUMENTS…
 # DAMAGED is written as a damaged project file first; INSTALL_FROM is
 # installed into INSTALL_TO first (PROGRAM is then the installed one).
+# PDF_FIELDS: qpdf --check passes on PDF, and qpdf finds n form widgets in it.
 
 set(args)
 set(take OFF)
@@ -71,5 +72,20 @@ if(PDF)
     if(NOT count EQUAL PDF_IMAGES)
       message(FATAL_ERROR "${PDF} holds ${count} pictures, expected ${PDF_IMAGES}")
     endif()
+  endif()
+endif()
+if(DEFINED PDF_FIELDS)
+  find_program(QPDF qpdf REQUIRED)
+  execute_process(COMMAND ${QPDF} --check ${PDF} RESULT_VARIABLE checked OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT checked EQUAL 0)
+    message(FATAL_ERROR "qpdf --check ${PDF} failed (${checked}):\n${report}")
+  endif()
+  execute_process(COMMAND ${QPDF} --json --json-key=acroform ${PDF} RESULT_VARIABLE listed OUTPUT_VARIABLE json)
+  if(NOT listed EQUAL 0)
+    message(FATAL_ERROR "qpdf --json ${PDF} failed (${listed})")
+  endif()
+  string(JSON count LENGTH "${json}" acroform fields)
+  if(NOT count EQUAL PDF_FIELDS)
+    message(FATAL_ERROR "${PDF} has ${count} form widgets, expected ${PDF_FIELDS}")
   endif()
 endif()

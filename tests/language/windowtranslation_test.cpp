@@ -513,7 +513,8 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
     for (int i = 0; i < menus.size(); ++i)
         check(Menu(w, i)->text(), menus[i]);
     const QStringList items = {"Neu", "Öffnen...", "Speichern", "Speichern unter...", "Drucken",
-                               "Drucker einrichten", "Als PDF exportieren...", "Beenden", "Rückgängig",
+                               "Drucker einrichten", "Als PDF exportieren...", "Als ausfüllbares PDF exportieren...",
+                               "Beenden", "Rückgängig",
                                "Wiederholen", "Ausschneiden", "Kopieren", "Einfügen", "Übersetzen...", "Über..."};
     for (QMenu *menu : w.menuBar()->findChildren<QMenu *>()) {
         for (QAction *item : menu->actions()) {

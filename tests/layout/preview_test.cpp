@@ -10,9 +10,12 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -28,6 +31,7 @@ private slots:
     void previewBoxFollowsZoomWithMargins();
     void pdfExport_data();
     void pdfExport();
+    void fillableExportFollowsPdfExport();
 };
 
 void PreviewTest::initTestCase()
@@ -109,17 +113,20 @@ void PreviewTest::previewBoxFollowsZoomWithMargins()
 
 void PreviewTest::pdfExport_data()
 {
-    QTest::addColumn<bool>("print"); // "Drucken" without a printer, or "Als PDF exportieren..."
+    // "Drucken" without a printer, "Als PDF exportieren..." or "Als ausfüllbares PDF exportieren..."
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("writable");
-    QTest::newRow("export") << false << true;
-    QTest::newRow("print without a printer") << true << true;
-    QTest::newRow("export into a missing folder") << false << false;
-    QTest::newRow("print into a missing folder") << true << false;
+    QTest::newRow("export") << "export" << true;
+    QTest::newRow("print without a printer") << "print" << true;
+    QTest::newRow("fillable export") << "fillable" << true;
+    QTest::newRow("export into a missing folder") << "export" << false;
+    QTest::newRow("print into a missing folder") << "print" << false;
+    QTest::newRow("fillable export into a missing folder") << "fillable" << false;
 }
 
 void PreviewTest::pdfExport()
 {
-    QFETCH(bool, print);
+    QFETCH(QString, how);
     QFETCH(bool, writable);
     TWindowFixture f;
     TMainForm &w = f.Window();
@@ -138,10 +145,12 @@ void PreviewTest::pdfExport()
     });
     if (!writable)
         script.Then(Answer(QMessageBox::Ok, &error));
-    if (print)
+    if (how == "print")
         w.DruckenBtn->click();
-    else
+    else if (how == "export")
         w.AlsPDFexportieren1->trigger();
+    else
+        w.AlsausfuellbaresPDFexportieren1->trigger();
     WaitFor(script);
     QCOMPARE(script.Unexpected(), 0);
     if (writable) {
@@ -149,7 +158,13 @@ void PreviewTest::pdfExport()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("%PDF"));
-        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+        // PoDoFo writes the next key right after the name, Qt a line break.
+        static const QRegularExpression page("/Type\\s*/Page(?![a-zA-Z])");
+        QCOMPARE(QString::fromLatin1(bytes).count(page), 2);
+        // The sample's 26 field boxes, each a widget of the form.
+        QCOMPARE(bytes.count("/AcroForm"), how == "fillable" ? 1 : 0);
+        static const QRegularExpression widget("/Subtype\\s*/Widget");
+        QCOMPARE(QString::fromLatin1(bytes).count(widget), how == "fillable" ? 26 : 0);
     } else {
         QCOMPARE(error.icon, QMessageBox::Critical);
         QCOMPARE(error.title, w.GetMessageText(21));
@@ -158,6 +173,20 @@ void PreviewTest::pdfExport()
         QVERIFY2(error.text.contains(named), qPrintable(error.text));
         QVERIFY2(!error.text.endsWith(named), "the box names a reason");
     }
+}
+
+void PreviewTest::fillableExportFollowsPdfExport()
+{
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    QMenu *datei = w.menuBar()->findChild<QMenu *>("Datei1");
+    QVERIFY(datei);
+    const QList<QAction *> items = datei->actions();
+    const qsizetype pdf = items.indexOf(w.AlsPDFexportieren1);
+    QVERIFY(pdf >= 0);
+    QCOMPARE(items.value(pdf + 1), w.AlsausfuellbaresPDFexportieren1);
+    QCOMPARE(w.AlsausfuellbaresPDFexportieren1->objectName(), QString("AlsausfuellbaresPDFexportieren1"));
+    QCOMPARE(w.AlsausfuellbaresPDFexportieren1->text(), QString("Als ausfüllbares PDF exportieren..."));
 }
 
 QTEST_MAIN(PreviewTest)

@@ -1,0 +1,499 @@
+// The fillable PDF: the fields a layout gives, added with PoDoFo to the PDF
+// that the print loop wrote.
+
+#include "layout/fillablepdf.h"
+
+#include "core/binio.h"
+#include "core/document.h"
+#include "core/safefile.h"
+#include "layout/printjob.h"
+#include "layout/renderer.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPrinter>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <podofo/podofo.h>
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace {
+
+// A label or a category name on one line: line breaks become spaces,
+// other control characters go.
+QString OneLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return StripControls(line).simplified();
+}
+
+// PDF reads a '.' in a field name as the step from a parent field to its
+// child. The category is made the parent of its fields on purpose, so the
+// full names read "Kategorie.Feld"; a '.' inside a name itself is left out
+// ("Tel." becomes "Tel"), and the name as printed stays in the tooltip.
+QString PartialName(const QString &text, const QString &fallback)
+{
+    QString name = OneLine(text);
+    name.remove(QLatin1Char('.'));
+    name = name.simplified();
+    return name.isEmpty() ? fallback : name;
+}
+
+// `name`, or the first of "name 2", "name 3", ... that is not taken yet.
+QString Unique(const QString &name, QSet<QString> &taken)
+{
+    QString unique = name;
+    for (int n = 2; taken.contains(unique); ++n)
+        unique = QStringLiteral("%1 %2").arg(name).arg(n);
+    taken.insert(unique);
+    return unique;
+}
+
+// The renderer prints a text field's label in the top of its box, a line
+// per PopLine. What is typed goes below it, or it would run over the label;
+// a box too low for a line below its label is given whole.
+void BelowLabel(TPdfWidget &w, QString label, int lineHeight)
+{
+    int band = 0;
+    for (; !label.isEmpty(); band += lineHeight)
+        PopLine(label);
+    if (w.h - band >= lineHeight) {
+        w.y += band;
+        w.h -= band;
+    }
+}
+
+TPdfWidget WidgetOf(const TPlacedElement &e)
+{
+    TPdfWidget w;
+    w.page = e.page;
+    w.x = e.x;
+    w.y = e.y;
+    w.w = e.w;
+    w.h = e.h;
+    return w;
+}
+
+} // namespace
+
+std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLayout &layout)
+{
+    std::vector<TPdfCategory> categories;
+    QSet<QString> categoryNames;
+    std::vector<QSet<QString>> fieldNames;
+    QHash<int32_t, size_t> categoryIndex;
+    // The radio group the last single-answer box went into, and that box.
+    TPdfField *group = nullptr;
+    QSet<QString> groupValues;
+    const TPlacedElement *lastBox = nullptr;
+    for (const TPlacedElement &e : layout.elements) {
+        if (e.type != TElementType::Field || e.kind < fkText || e.kind > fkRadio)
+            continue;
+        const KatRec *kat = doc.Kat(e.category);
+        if (!categoryIndex.contains(e.category)) {
+            const QString katName = kat->name ? WStr(kat->name) : QString();
+            categoryIndex.insert(e.category, categories.size());
+            categories.push_back(TPdfCategory{
+                Unique(PartialName(katName, QStringLiteral("Kategorie")), categoryNames), OneLine(katName), {}});
+            fieldNames.emplace_back();
+            group = nullptr;
+        }
+        const size_t c = categoryIndex.value(e.category);
+        TPdfCategory &category = categories[c];
+        const ProdRec *prod = kat->prods->At(uint32_t(e.field));
+        const QString label = prod->name ? WStr(prod->name) : QString();
+        // A row is the single-answer boxes that follow each other in one
+        // category at one height of one page.
+        const bool sameRow = group && lastBox && lastBox->kind == fkRadio && e.kind == fkRadio &&
+                             lastBox->category == e.category && lastBox->page == e.page && lastBox->y == e.y;
+        lastBox = &e;
+        if (e.kind == fkRadio && sameRow) {
+            TPdfWidget w = WidgetOf(e);
+            w.value = Unique(PartialName(label, QString::number(group->widgets.size() + 1)), groupValues);
+            group->widgets.push_back(w);
+            continue;
+        }
+        TPdfField field;
+        field.widgets.push_back(WidgetOf(e));
+        switch (e.kind) {
+        case fkText:
+            field.kind = TPdfFieldKind::Text;
+            field.name = PartialName(label, QStringLiteral("Feld"));
+            field.tooltip = OneLine(label);
+            BelowLabel(field.widgets.back(), label, layout.fonts.textLabelTH);
+            field.multiLine = field.widgets.back().h > 2 * layout.fonts.textLabelTH;
+            break;
+        case fkCheck:
+            field.kind = TPdfFieldKind::Check;
+            field.name = PartialName(label, QStringLiteral("Feld"));
+            field.tooltip = OneLine(label);
+            break;
+        default:
+            field.kind = TPdfFieldKind::Radio;
+            field.name = QStringLiteral("Auswahl");
+            field.tooltip = category.tooltip;
+            // "Off" is the state of no choice.
+            groupValues = {QStringLiteral("Off")};
+            field.widgets.back().value = Unique(PartialName(label, QStringLiteral("1")), groupValues);
+            break;
+        }
+        field.name = Unique(field.name, fieldNames[c]);
+        const bool radio = field.kind == TPdfFieldKind::Radio;
+        category.fields.push_back(std::move(field));
+        group = radio ? &category.fields.back() : nullptr;
+    }
+    return categories;
+}
+
+namespace {
+
+using namespace PoDoFo;
+
+// PoDoFo's own messages would go to standard error beside ours.
+struct TQuietPoDoFo {
+    TQuietPoDoFo() { PdfError::EnableLogging(false); }
+};
+
+QByteArray Num(double v) { return QByteArray::number(v, 'f', 2); }
+
+// Plain ASCII stays a byte string, which reads the same in every encoding
+// and is half the size; anything else goes as UTF-16.
+PdfString Text(const QString &text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    const QByteArray utf8 = text.toUtf8();
+    if (ascii)
+        return PdfString(utf8.toStdString());
+    return PdfString(reinterpret_cast<const pdf_utf8 *>(utf8.constData()), utf8.size());
+}
+
+PdfName Name(const QString &text) { return PdfName(text.toUtf8().toStdString()); }
+
+PdfArray Rect(double l, double b, double r, double t)
+{
+    PdfArray a;
+    a.push_back(PdfObject(l));
+    a.push_back(PdfObject(b));
+    a.push_back(PdfObject(r));
+    a.push_back(PdfObject(t));
+    return a;
+}
+
+// The appearances of a button of one size: the mark of the chosen state,
+// nothing (the printed box shows through) when not chosen, and the same on
+// a grey ground while the button is pressed.
+struct TButtonLooks {
+    PdfReference on, off, downOn, downOff;
+};
+
+class TFormWriter {
+public:
+    // The print loop drew at `dpi` with its origin at the top left of the
+    // printable area, which lies `margin` printer pixels into the sheet.
+    TFormWriter(PdfMemDocument &doc, int dpi, QPoint margin) : doc(doc), scale(72.0 / dpi), margin(margin) {}
+    void Write(const std::vector<TPdfCategory> &categories);
+
+private:
+    PdfObject *Stream(double w, double h, const QByteArray &content);
+    const TButtonLooks &Looks(TPdfFieldKind kind, double w, double h);
+    PdfReference EmptyText(double w, double h);
+    void Widget(const TPdfWidget &w, PdfDictionary &annotation);
+    PdfObject *Field(const TPdfField &field, const PdfReference &parent);
+    PdfArray &Annots(int page);
+
+    PdfMemDocument &doc;
+    double scale;
+    QPoint margin;
+    std::map<std::pair<int, std::pair<qint64, qint64>>, TButtonLooks> looks;
+    std::map<std::pair<qint64, qint64>, PdfReference> emptyTexts;
+    std::map<int, PdfArray *> annots;
+};
+
+PdfObject *TFormWriter::Stream(double w, double h, const QByteArray &content)
+{
+    PdfDictionary d;
+    d.AddKey(PdfName("Type"), PdfName("XObject"));
+    d.AddKey(PdfName("Subtype"), PdfName("Form"));
+    d.AddKey(PdfName("BBox"), Rect(0, 0, w, h));
+    d.AddKey(PdfName("Resources"), PdfDictionary());
+    PdfObject *o = doc.GetObjects().CreateObject(d);
+    o->GetStream()->Set(content.constData(), content.size());
+    return o;
+}
+
+const TButtonLooks &TFormWriter::Looks(TPdfFieldKind kind, double w, double h)
+{
+    const auto key = std::make_pair(int(kind), std::make_pair(qRound64(w * 100), qRound64(h * 100)));
+    auto found = looks.find(key);
+    if (found != looks.end())
+        return found->second;
+    const double s = std::min(w, h);
+    QByteArray mark;
+    if (kind == TPdfFieldKind::Check) {
+        // A tick drawn as a line, so no font has to be at hand.
+        mark = "0 G 1 J 1 j " + Num(std::max(0.8, s * 0.1)) + " w " + Num(w / 2 - s * 0.28) + ' ' +
+               Num(h / 2) + " m " + Num(w / 2 - s * 0.08) + ' ' + Num(h / 2 - s * 0.22) + " l " +
+               Num(w / 2 + s * 0.28) + ' ' + Num(h / 2 + s * 0.26) + " l S\n";
+    } else {
+        // A dot: a circle of four Bézier arcs.
+        const double r = s * 0.22, k = r * 0.5523, cx = w / 2, cy = h / 2;
+        mark = "0 g " + Num(cx + r) + ' ' + Num(cy) + " m " + Num(cx + r) + ' ' + Num(cy + k) + ' ' + Num(cx + k) +
+               ' ' + Num(cy + r) + ' ' + Num(cx) + ' ' + Num(cy + r) + " c " + Num(cx - k) + ' ' + Num(cy + r) +
+               ' ' + Num(cx - r) + ' ' + Num(cy + k) + ' ' + Num(cx - r) + ' ' + Num(cy) + " c " +
+               Num(cx - r) + ' ' + Num(cy - k) + ' ' + Num(cx - k) + ' ' + Num(cy - r) + ' ' + Num(cx) + ' ' +
+               Num(cy - r) + " c " + Num(cx + k) + ' ' + Num(cy - r) + ' ' + Num(cx + r) + ' ' + Num(cy - k) +
+               ' ' + Num(cx + r) + ' ' + Num(cy) + " c f\n";
+    }
+    const QByteArray pressed = "0.75 g 0 0 " + Num(w) + ' ' + Num(h) + " re f\n";
+    TButtonLooks l;
+    l.on = Stream(w, h, mark)->Reference();
+    l.off = Stream(w, h, QByteArray())->Reference();
+    l.downOn = Stream(w, h, pressed + mark)->Reference();
+    l.downOff = Stream(w, h, pressed)->Reference();
+    return looks.emplace(key, l).first->second;
+}
+
+// The look of an empty text field, one per size: a form repeats its sizes.
+PdfReference TFormWriter::EmptyText(double w, double h)
+{
+    const auto key = std::make_pair(qRound64(w * 100), qRound64(h * 100));
+    auto found = emptyTexts.find(key);
+    if (found == emptyTexts.end())
+        found = emptyTexts.emplace(key, Stream(w, h, "/Tx BMC\nEMC\n")->Reference()).first;
+    return found->second;
+}
+
+PdfArray &TFormWriter::Annots(int page)
+{
+    auto found = annots.find(page);
+    if (found != annots.end())
+        return *found->second;
+    PdfDictionary &dict = doc.GetPage(page - 1)->GetObject()->GetDictionary();
+    PdfObject *list = dict.GetKey(PdfName("Annots"));
+    if (list && list->IsReference())
+        list = doc.GetObjects().GetObject(list->GetReference());
+    if (!list || !list->IsArray()) {
+        dict.AddKey(PdfName("Annots"), PdfArray());
+        list = dict.GetKey(PdfName("Annots"));
+    }
+    return *annots.emplace(page, &list->GetArray()).first->second;
+}
+
+// The widget annotation of one box on its page, in points from the bottom
+// left of the page's MediaBox.
+void TFormWriter::Widget(const TPdfWidget &w, PdfDictionary &annotation)
+{
+    PdfPage *page = doc.GetPage(w.page - 1);
+    const PdfRect box = page->GetMediaBox();
+    const double left = box.GetLeft() + margin.x() * scale;
+    const double top = box.GetBottom() + box.GetHeight() - margin.y() * scale;
+    annotation.AddKey(PdfName("Type"), PdfName("Annot"));
+    annotation.AddKey(PdfName("Subtype"), PdfName("Widget"));
+    annotation.AddKey(PdfName("Rect"), Rect(left + w.x * scale, top - (w.y + w.h) * scale,
+                                            left + (w.x + w.w) * scale, top - w.y * scale));
+    annotation.AddKey(PdfName("P"), page->GetObject()->Reference());
+    // Printed with the page, so a filled-in form prints its answers.
+    annotation.AddKey(PdfName("F"), PdfObject(pdf_int64(4)));
+}
+
+PdfObject *TFormWriter::Field(const TPdfField &field, const PdfReference &parent)
+{
+    constexpr pdf_int64 kMultiline = 1 << 12, kNoToggleToOff = 1 << 14, kRadio = 1 << 15;
+    PdfDictionary d;
+    d.AddKey(PdfName("T"), Text(field.name));
+    d.AddKey(PdfName("TU"), Text(field.tooltip));
+    d.AddKey(PdfName("Parent"), parent);
+    if (field.kind == TPdfFieldKind::Text) {
+        const TPdfWidget &w = field.widgets.front();
+        Widget(w, d);
+        d.AddKey(PdfName("FT"), PdfName("Tx"));
+        if (field.multiLine)
+            d.AddKey(PdfName("Ff"), PdfObject(kMultiline));
+        // 10 pt where the box has room for it, else sized by the viewer.
+        const double height = w.h * scale;
+        d.AddKey(PdfName("DA"), PdfString(height >= 14 ? "/Helv 10 Tf 0 g" : "/Helv 0 Tf 0 g"));
+        PdfDictionary ap;
+        ap.AddKey(PdfName("N"), EmptyText(w.w * scale, height));
+        d.AddKey(PdfName("AP"), ap);
+        PdfObject *o = doc.GetObjects().CreateObject(d);
+        Annots(w.page).push_back(o->Reference());
+        return o;
+    }
+    d.AddKey(PdfName("FT"), PdfName("Btn"));
+    d.AddKey(PdfName("V"), PdfName("Off"));
+    auto button = [&](const TPdfWidget &w, const PdfName &onState, PdfDictionary &a) {
+        Widget(w, a);
+        const TButtonLooks &l = Looks(field.kind, w.w * scale, w.h * scale);
+        PdfDictionary normal, down, ap, mk;
+        normal.AddKey(onState, l.on);
+        normal.AddKey(PdfName("Off"), l.off);
+        down.AddKey(onState, l.downOn);
+        down.AddKey(PdfName("Off"), l.downOff);
+        ap.AddKey(PdfName("N"), normal);
+        ap.AddKey(PdfName("D"), down);
+        a.AddKey(PdfName("AP"), ap);
+        a.AddKey(PdfName("AS"), PdfName("Off"));
+        // ZapfDingbats' tick and dot, for viewers that draw the button anew.
+        mk.AddKey(PdfName("CA"), PdfString(field.kind == TPdfFieldKind::Check ? "4" : "l"));
+        a.AddKey(PdfName("MK"), mk);
+        a.AddKey(PdfName("DA"), PdfString("/ZaDb 0 Tf 0 g"));
+    };
+    if (field.kind == TPdfFieldKind::Check) {
+        button(field.widgets.front(), PdfName("Yes"), d);
+        PdfObject *o = doc.GetObjects().CreateObject(d);
+        Annots(field.widgets.front().page).push_back(o->Reference());
+        return o;
+    }
+    // One choice of the group at a time: the group's /V names it.
+    d.AddKey(PdfName("Ff"), PdfObject(kRadio | kNoToggleToOff));
+    PdfObject *group = doc.GetObjects().CreateObject(d);
+    PdfArray kids;
+    for (const TPdfWidget &w : field.widgets) {
+        PdfDictionary a;
+        a.AddKey(PdfName("Parent"), group->Reference());
+        button(w, Name(w.value), a);
+        PdfObject *kid = doc.GetObjects().CreateObject(a);
+        kids.push_back(kid->Reference());
+        Annots(w.page).push_back(kid->Reference());
+    }
+    group->GetDictionary().AddKey(PdfName("Kids"), kids);
+    return group;
+}
+
+void TFormWriter::Write(const std::vector<TPdfCategory> &categories)
+{
+    PdfDictionary helvetica;
+    helvetica.AddKey(PdfName("Type"), PdfName("Font"));
+    helvetica.AddKey(PdfName("Subtype"), PdfName("Type1"));
+    helvetica.AddKey(PdfName("BaseFont"), PdfName("Helvetica"));
+    helvetica.AddKey(PdfName("Encoding"), PdfName("WinAnsiEncoding"));
+    const PdfReference helv = doc.GetObjects().CreateObject(helvetica)->Reference();
+    PdfDictionary dingbats;
+    dingbats.AddKey(PdfName("Type"), PdfName("Font"));
+    dingbats.AddKey(PdfName("Subtype"), PdfName("Type1"));
+    dingbats.AddKey(PdfName("BaseFont"), PdfName("ZapfDingbats"));
+    const PdfReference zadb = doc.GetObjects().CreateObject(dingbats)->Reference();
+
+    PdfArray fields;
+    for (const TPdfCategory &category : categories) {
+        PdfDictionary node;
+        node.AddKey(PdfName("T"), Text(category.name));
+        node.AddKey(PdfName("TU"), Text(category.tooltip));
+        PdfObject *parent = doc.GetObjects().CreateObject(node);
+        PdfArray kids;
+        for (const TPdfField &field : category.fields)
+            kids.push_back(Field(field, parent->Reference())->Reference());
+        parent->GetDictionary().AddKey(PdfName("Kids"), kids);
+        fields.push_back(parent->Reference());
+    }
+    PdfDictionary fonts, resources, form;
+    fonts.AddKey(PdfName("Helv"), helv);
+    fonts.AddKey(PdfName("ZaDb"), zadb);
+    resources.AddKey(PdfName("Font"), fonts);
+    form.AddKey(PdfName("Fields"), fields);
+    form.AddKey(PdfName("DR"), resources);
+    form.AddKey(PdfName("DA"), PdfString("/Helv 0 Tf 0 g"));
+    doc.GetCatalog()->GetDictionary().AddKey(PdfName("AcroForm"), doc.GetObjects().CreateObject(form)->Reference());
+}
+
+} // namespace
+
+bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper,
+                      int dpi, int pages, QByteArray *out, TText *reason)
+{
+    static const TQuietPoDoFo quiet;
+    try {
+        PdfMemDocument doc;
+        doc.LoadFromBuffer(pdf.constData(), long(pdf.size()));
+        if (doc.GetPageCount() != pages) {
+            *reason = Tx("Die PDF-Datei hat %1 Seiten statt %2",
+                         {QString::number(doc.GetPageCount()), QString::number(pages)});
+            return false;
+        }
+        // Each page must be the sheet of the paper: the boxes are placed on it.
+        const QSizeF sheet = paper.fullRectPoints().size();
+        const double w = sheet.width(), h = sheet.height();
+        for (int i = 0; i < pages; ++i) {
+            const PdfRect box = doc.GetPage(i)->GetMediaBox();
+            if (std::abs(box.GetWidth() - w) > 1.5 || std::abs(box.GetHeight() - h) > 1.5) {
+                *reason = Tx("Seite %1 misst %2 × %3 pt statt %4 × %5 pt",
+                             {QString::number(i + 1), QString::number(box.GetWidth()),
+                              QString::number(box.GetHeight()), QString::number(w, 'f', 1),
+                              QString::number(h, 'f', 1)});
+                return false;
+            }
+        }
+        // Qt's PDF writer moves the origin to the printable area unless the
+        // paper is in full-page mode.
+        const QPoint margin =
+            paper.mode() == QPageLayout::FullPageMode ? QPoint() : paper.paintRectPixels(dpi).topLeft();
+        TFormWriter(doc, dpi, margin).Write(fields);
+        PdfRefCountedBuffer buffer;
+        PdfOutputDevice device(&buffer);
+        doc.Write(&device);
+        *out = QByteArray(buffer.GetBuffer(), qsizetype(device.GetLength()));
+        return true;
+    } catch (const PdfError &e) {
+        const char *message = PdfError::ErrorMessage(e.GetError());
+        *reason = Tx("Die PDF-Datei kann nicht verarbeitet werden: %1",
+                     {QString::fromUtf8(message ? message : PdfError::ErrorName(e.GetError()))});
+        return false;
+    } catch (const std::bad_alloc &) {
+        *reason = Tx("Nicht genug Arbeitsspeicher");
+        return false;
+    }
+}
+
+int PrintFillablePdf(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
+                     const QString &title, TError *error)
+{
+    // The print loop writes only to a file: a private folder holds it until
+    // the fields are added.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *error = FileError(folder.path(), Tx("Der temporäre Ordner kann nicht angelegt werden: %1",
+                                             {folder.errorString()}));
+        return 0;
+    }
+    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdfPrinter(printer, paper, dpi);
+    printer.setOutputFileName(printed);
+    TPageLayout layout;
+    const int pages = PrintForm(printer, ctx, title, &layout);
+    QFile file(printed);
+    if (pages == 0 || printer.printerState() == QPrinter::Error || !file.open(QIODevice::ReadOnly)) {
+        *error = FileError(printed, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
+        return 0;
+    }
+    const QByteArray plain = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = FileError(printed, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
+        return 0;
+    }
+    file.close();
+    QByteArray fillable;
+    TText reason;
+    if (!AddPdfFormFields(plain, PdfFormFields(*ctx.doc, layout), printer.pageLayout(), printer.resolution(), pages,
+                          &fillable, &reason)) {
+        *error = FileError(path, reason);
+        return 0;
+    }
+    const bool written = WriteFileSafely(
+        path,
+        [&fillable](QIODevice &out) {
+            if (out.write(fillable) != fillable.size())
+                throw EInOutError(Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+        },
+        error);
+    return written ? pages : 0;
+}
