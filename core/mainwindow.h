@@ -54,6 +54,8 @@ class TShape;
 class TTranslateForm;
 class TTranslation;
 
+enum class TPdfKind;
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -288,6 +290,7 @@ private:
     void TabSheet1Resize();
     bool PrintInto(QPrinter &printer);
     QString AskPdfName();
+    bool ExportPdf(TPdfKind kind);
 
     QStringList arguments;
     QString dataFolder;

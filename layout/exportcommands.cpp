@@ -78,22 +78,11 @@ int CmdExportPdf(const QStringList &args)
     if (!PrinterPage(o, paper, page) || !LoadForm(o.files[1], form))
         return 1;
     const QString title = QString::fromUtf16(MessageText(21));
-    if (o.fillable) {
-        TError error;
-        const int pages = PrintFillablePdf(out, form.Context(page), paper, o.printerDpi, title, &error);
-        if (pages == 0) {
-            PrintError(error);
-            return 1;
-        }
-        std::printf("%s: %d pages\n", out.toUtf8().constData(), pages);
-        return 0;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(printer, paper, o.printerDpi);
-    printer.setOutputFileName(out);
-    const int pages = PrintForm(printer, form.Context(page), title);
+    TError error;
+    const int pages = PrintPdfFile(out, form.Context(page), paper, o.printerDpi, title,
+                                   o.fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error);
     if (pages == 0) {
-        PrintError(out + QStringLiteral(": cannot be written"));
+        PrintError(error);
         return 1;
     }
     std::printf("%s: %d pages\n", out.toUtf8().constData(), pages);

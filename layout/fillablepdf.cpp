@@ -3,17 +3,11 @@
 
 #include "layout/fillablepdf.h"
 
-#include "core/binio.h"
 #include "core/document.h"
-#include "core/safefile.h"
-#include "layout/printjob.h"
 #include "layout/renderer.h"
 
-#include <QFile>
 #include <QHash>
-#include <QPrinter>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <podofo/podofo.h>
 
@@ -451,49 +445,4 @@ bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fi
         *reason = Tx("Nicht genug Arbeitsspeicher");
         return false;
     }
-}
-
-int PrintFillablePdf(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
-                     const QString &title, TError *error)
-{
-    // The print loop writes only to a file: a private folder holds it until
-    // the fields are added.
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        *error = FileError(folder.path(), Tx("Der temporäre Ordner kann nicht angelegt werden: %1",
-                                             {folder.errorString()}));
-        return 0;
-    }
-    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(printer, paper, dpi);
-    printer.setOutputFileName(printed);
-    TPageLayout layout;
-    const int pages = PrintForm(printer, ctx, title, &layout);
-    QFile file(printed);
-    if (pages == 0 || printer.printerState() == QPrinter::Error || !file.open(QIODevice::ReadOnly)) {
-        *error = FileError(printed, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
-        return 0;
-    }
-    const QByteArray plain = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = FileError(printed, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
-        return 0;
-    }
-    file.close();
-    QByteArray fillable;
-    TText reason;
-    if (!AddPdfFormFields(plain, PdfFormFields(*ctx.doc, layout), printer.pageLayout(), printer.resolution(), pages,
-                          &fillable, &reason)) {
-        *error = FileError(path, reason);
-        return 0;
-    }
-    const bool written = WriteFileSafely(
-        path,
-        [&fillable](QIODevice &out) {
-            if (out.write(fillable) != fillable.size())
-                throw EInOutError(Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
-        },
-        error);
-    return written ? pages : 0;
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 class TFormDocument;
-struct TRenderContext;
 
 enum class TPdfFieldKind { Text, Check, Radio };
 
@@ -55,9 +54,3 @@ std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLay
 // `pages` sheets of that paper.
 bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper,
                       int dpi, int pages, QByteArray *out, TText *reason);
-
-// Prints the form through the print loop on `paper` at `dpi` and writes it
-// with its fields to `path`, through a temporary file renamed over it.
-// Returns the number of pages, or 0 with *error naming the file and the reason.
-int PrintFillablePdf(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
-                     const QString &title, TError *error);

@@ -3,7 +3,6 @@
 #include "layout/preview.h"
 
 #include "core/mainwindow.h"
-#include "layout/fillablepdf.h"
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
 
@@ -204,61 +203,35 @@ bool TMainForm::PrintInto(QPrinter &target)
     const int pages = PrintForm(target, Context(), title);
     if (pages > 0 && target.printerState() != QPrinter::Error)
         return true;
+    ShowError(title, FileError(target.printerName(), Tx("Der Druckauftrag konnte nicht gestartet werden")));
+    return false;
+}
+
+bool TMainForm::ExportPdf(TPdfKind kind)
+{
+    const QString name = AskPdfName();
+    if (name.isEmpty())
+        return false;
+    // The preview's paper and resolution, so the file shows the pages as previewed.
+    const QString title = GetMessageText(21);
     TError error;
-    if (target.outputFormat() == QPrinter::PdfFormat) {
-        // The PDF writer does not say why it could not start; the file does.
-        QFile probe(target.outputFileName());
-        const bool existed = probe.exists();
-        if (!probe.open(QIODevice::Append))
-            error = FileError(target.outputFileName(),
-                              Tx("Die Datei kann nicht geschrieben werden: %1", {probe.errorString()}));
-        else {
-            if (!existed)
-                probe.remove();
-            error = FileError(target.outputFileName(), Tx("Die PDF-Datei konnte nicht geschrieben werden"));
-        }
-    } else {
-        error = FileError(target.printerName(), Tx("Der Druckauftrag konnte nicht gestartet werden"));
-    }
+    if (PrintPdfFile(name, Context(), printer->pageLayout(), printer->resolution(), title, kind, &error) > 0)
+        return true;
     ShowError(title, error);
     return false;
 }
 
 void TMainForm::DruckenBtnClick()
 {
-    if (printerInstalled) {
+    if (printerInstalled)
         PrintInto(*printer);
-        return;
-    }
-    const QString name = AskPdfName();
-    if (name.isEmpty())
-        return;
-    printer->setOutputFileName(name);
-    PrintInto(*printer);
+    else
+        ExportPdf(TPdfKind::Plain);
 }
 
-void TMainForm::AlsPDFexportieren1Click()
-{
-    const QString name = AskPdfName();
-    if (name.isEmpty())
-        return;
-    // The preview's paper and resolution, so the file shows the pages as previewed.
-    QPrinter pdf(QPrinter::HighResolution);
-    SetUpPdfPrinter(pdf, printer->pageLayout(), printer->resolution());
-    pdf.setOutputFileName(name);
-    PrintInto(pdf);
-}
+void TMainForm::AlsPDFexportieren1Click() { ExportPdf(TPdfKind::Plain); }
 
-void TMainForm::AlsausfuellbaresPDFexportieren1Click()
-{
-    const QString name = AskPdfName();
-    if (name.isEmpty())
-        return;
-    const QString title = GetMessageText(21);
-    TError error;
-    if (PrintFillablePdf(name, Context(), printer->pageLayout(), printer->resolution(), title, &error) == 0)
-        ShowError(title, error);
-}
+void TMainForm::AlsausfuellbaresPDFexportieren1Click() { ExportPdf(TPdfKind::Fillable); }
 
 void TMainForm::Druckereinrichten1Click()
 {

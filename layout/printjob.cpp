@@ -1,14 +1,19 @@
 #include "layout/printjob.h"
 
+#include "core/binio.h"
 #include "core/document.h"
+#include "core/safefile.h"
 #include "core/settings.h"
+#include "layout/fillablepdf.h"
 #include "pictures/picproc.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 
 TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom,
@@ -174,4 +179,58 @@ QByteArray LayoutJson(const TPageLayout &layout)
         {QLatin1String("elements"), elements},
     };
     return QJsonDocument(j).toJson(QJsonDocument::Indented);
+}
+
+int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
+                 const QString &title, TPdfKind kind, TError *error)
+{
+    // The print loop writes straight into its file: a private folder holds
+    // it until it is whole (and has its fields).
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *error = FileError(folder.path(), Tx("Der temporäre Ordner kann nicht angelegt werden: %1",
+                                             {folder.errorString()}));
+        return 0;
+    }
+    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdfPrinter(printer, paper, dpi);
+    printer.setOutputFileName(printed);
+    TPageLayout layout;
+    const int pages = PrintForm(printer, ctx, title, &layout);
+    QFile file(printed);
+    if (pages == 0 || printer.printerState() == QPrinter::Error || !file.open(QIODevice::ReadOnly)) {
+        *error = FileError(printed, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
+        return 0;
+    }
+    QByteArray pdf = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = FileError(printed, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
+        return 0;
+    }
+    file.close();
+    // Qt's PDF writer does not notice a write that failed (a full disk): a
+    // file cut short would otherwise replace the earlier one.
+    if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF")) {
+        *error = FileError(path, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
+        return 0;
+    }
+    if (kind == TPdfKind::Fillable) {
+        QByteArray fillable;
+        TText reason;
+        if (!AddPdfFormFields(pdf, PdfFormFields(*ctx.doc, layout), printer.pageLayout(), printer.resolution(),
+                              pages, &fillable, &reason)) {
+            *error = FileError(path, reason);
+            return 0;
+        }
+        pdf = std::move(fillable);
+    }
+    const bool written = WriteFileSafely(
+        path,
+        [&pdf](QIODevice &out) {
+            if (out.write(pdf) != pdf.size())
+                throw EInOutError(Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+        },
+        error);
+    return written ? pages : 0;
 }

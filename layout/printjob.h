@@ -60,6 +60,16 @@ TPrinterPage PaperPage(const QPageLayout &layout, int dpi);
 // A printer writing a PDF file with that paper at `dpi`.
 void SetUpPdfPrinter(QPrinter &printer, const QPageLayout &layout, int dpi);
 
+enum class TPdfKind { Plain, Fillable };
+
+// Prints the form through the print loop into a PDF on `paper` at `dpi` —
+// the fillable kind with a form field on every field's box — and writes it
+// to `path` through a temporary file renamed over it, so a failure leaves an
+// earlier file whole. Returns the number of pages, or 0 with *error naming
+// the file and the reason.
+int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
+                 const QString &title, TPdfKind kind, TError *error);
+
 // An image for a canvas of that size whose resolution is dpi, white.
 QImage MakeCanvasImage(int width, int height, int dpi);
 

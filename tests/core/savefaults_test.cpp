@@ -8,11 +8,14 @@
 #include "core/settings.h"
 #include "language/errortext.h"
 #include "language/transtable.h"
+#include "layout/printjob.h"
 #include "tests/core/unprivileged.h"
+#include "tests/layout/layoutfixture.h"
 #include "tests/testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPageLayout>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,10 +65,26 @@ std::string SaveLanguage(const QString &folder)
     return SaveOptions(options, folder) ? std::string() : std::string("options.dat not written");
 }
 
+std::string ExportPdf(const QString &folder)
+{
+    TTestForm form;
+    form.Kat(QStringLiteral("Kunde"));
+    for (int j = 0; j < 20; ++j)
+        form.Text(QStringLiteral("Feld %1").arg(j), 6, 1.25);
+    QPageLayout paper;
+    TError error;
+    if (PaperLayout(QStringLiteral("A4"), &paper, &error) &&
+        PrintPdfFile(folder + QStringLiteral("form.pdf"), form.Context(), paper, 300, QStringLiteral("Formular"),
+                     TPdfKind::Plain, &error) > 0)
+        return std::string();
+    return ErrorText(error, nullptr).toStdString();
+}
+
 const TWriterCase kWriters[] = {
     {"project", "form.fdx", SaveProject},
     {"translations", "translate.dat", SaveTable},
     {"options", "options.dat", SaveLanguage},
+    {"pdf", "form.pdf", ExportPdf},
 };
 
 // Runs `work` in a child with the file size limited to `limit` bytes;
@@ -164,8 +183,9 @@ TEST_P(SaveFaults, FolderWithoutWriteRightsLeavesThePreviousFileAndSaysSo)
     QFile::setPermissions(dir.path(), readOnly | QFileDevice::WriteOwner);
     ASSERT_TRUE(told.has_value()) << "could not run without root's rights";
     EXPECT_NE(*told, "") << GetParam().name;
-    if (QString::fromLatin1(GetParam().name) == QLatin1String("project")) {
-        // The project's error names the file and why.
+    if (QString::fromLatin1(GetParam().name) == QLatin1String("project") ||
+        QString::fromLatin1(GetParam().name) == QLatin1String("pdf")) {
+        // The project's and the PDF's error names the file and why.
         EXPECT_NE(told->find(path.toStdString()), std::string::npos) << *told;
     }
     ExpectPreviousFileWhole("no write rights");

@@ -9,6 +9,7 @@
 #include "language/messages.h"
 #include "layout/exportcommands.h"
 #include "layout/fillablepdf.h"
+#include "layout/printjob.h"
 #include "tests/testfiles.h"
 
 #include <QDir>
@@ -581,7 +582,7 @@ TEST_F(FillablePdf, WidgetsFollowThePrintableAreaOfThePaper)
     const TPageLayout layout = PrintedLayout(f, paper);
     const QString out = dir.filePath("margins.pdf");
     TError error;
-    ASSERT_EQ(PrintFillablePdf(out, f.Context(), paper, kDpi, QStringLiteral("Formular drucken"), &error), 1)
+    ASSERT_EQ(PrintPdfFile(out, f.Context(), paper, kDpi, QStringLiteral("Formular drucken"), TPdfKind::Fillable, &error), 1)
         << ErrorText(error, nullptr).toStdString();
     const TSeenPdf seen = QpdfView(out);
     ASSERT_EQ(seen.widgets.size(), size_t(2));
