@@ -6,6 +6,7 @@
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "core/binio.h"
+#include "installer/installlog.h"
 #include "language/transtable.h"
 #include "pictures/picproc.h"
 
@@ -188,6 +189,27 @@ void BM_RandomPicture(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RandomPicture)->Unit(benchmark::kMillisecond);
+
+// The install script: random bytes as they are, refused at the first line;
+// and after a good head whose count announces the most entries, as one line
+// without a line break, which the reader reads to the end.
+void BM_RandomInstallLog(benchmark::State &state)
+{
+    QByteArray bytes = RandomBytes();
+    if (state.range(0) == 1) {
+        bytes.replace('\n', ' ');
+        bytes.prepend("Velmora Setuply 2.0 - Install.log\r\nNicht ver\xE4ndern, nicht l\xF6schen!\r\n"
+                      "Formidex\r\nC:\\PROGRAMME\\Formidex\r\nFormidex\r\nanything\r\n200\r\n");
+    }
+    for (auto _ : state) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        InstallLog log;
+        if (ReadInstallLog(in, QStringLiteral("/opt/"), log))
+            state.SkipWithError("accepted");
+    }
+}
+BENCHMARK(BM_RandomInstallLog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora under fuzz/corpus/ from the sample files and from
 tiny hand-encoded files of every kind the readers accept."""
+import json
 import os
 import shutil
 import struct
@@ -96,6 +97,24 @@ def main():
     os.makedirs(os.path.join(CORPUS, "formjson"))
     shutil.copy(os.path.join(ROOT, "data", "test.json"), os.path.join(CORPUS, "formjson", "test.json"))
     put("formjson", "short.json", b'{"categories":[{"name":"A","fields":[{"kind":"check"}]}]}')
+
+    # Clipboard texts: each sample category alone, as a copy of it holds,
+    # and one category with every member a field and its properties have.
+    with open(os.path.join(ROOT, "data", "test.json"), encoding="utf-8") as f:
+        sample = json.load(f)["categories"]
+    for i, category in enumerate(sample):
+        kinds = sorted({field.get("kind", "text") for field in category["fields"]})
+        put("clipboard", "category-%d-%s.json" % (i, "-".join(kinds)),
+            json.dumps({"categories": [category]}, ensure_ascii=False, indent=4).encode("utf-8"))
+    every_member = {"name": "Alles", "props": {"introtext": "Zeile 1\r\nZeile 2", "bildname": "logo.bmp",
+                                               "bildbreite": 2.5, "bildpos": 1, "textunter": True},
+                    "fields": [{"name": "Menge", "descr": "intern", "kind": "text", "width": "-0", "height": 1,
+                                "anzpreis": 2, "varianten": [["klein", "1,50"], ["gro\u00df", "2,00"]],
+                                "bilder": [{"filename": "bild.png", "width": 1.5}]},
+                               {"name": "Ja", "kind": "check", "width": 0, "height": 0.5},
+                               {"name": "Eins", "kind": "radio", "width": "NaN", "height": "Infinity"}]}
+    put("clipboard", "every-member.json", json.dumps({"categories": [every_member]}, indent=4).encode("utf-8"))
+    put("clipboard", "no-props.json", b'{"categories":[{"name":"A","props":null,"fields":[]}]}')
 
     put("transtable", "three-rows.dat", table(4, [["Datei", "File", "Fichier", "Bestand"],
                                                   ["Seite %1", "Page %1", "", ""],
