@@ -233,13 +233,7 @@ protected:
         f.Text("Notiz", 16, 20);
     }
 
-    QString Save(TTestForm &f, const QString &name)
-    {
-        f.doc.afilename = dir.filePath(name);
-        TError error;
-        EXPECT_TRUE(SaveTheFile(f.doc, f.settings, &error)) << ErrorText(error, nullptr).toStdString();
-        return f.doc.afilename;
-    }
+    QString Save(TTestForm &f, const QString &name) { return f.SaveAs(dir.filePath(name)); }
 
     QString Export(const QString &fdx, const QString &name, bool fillable)
     {

@@ -1,5 +1,7 @@
 #include "tests/layout/layoutfixture.h"
 
+#include "core/projectfile.h"
+#include "language/errortext.h"
 #include "layout/pagepictures.h"
 #include "layout/startup.h"
 
@@ -137,4 +139,12 @@ QRect InkBox(const QImage &image, const QRect &area, const QColor &ground)
             if (QColor(image.pixel(x, y)) != ground)
                 box = box.united(QRect(x, y, 1, 1));
     return box;
+}
+
+QString TTestForm::SaveAs(const QString &path)
+{
+    doc.afilename = path;
+    TError error;
+    EXPECT_TRUE(SaveTheFile(doc, settings, &error)) << ErrorText(error, nullptr).toStdString();
+    return path;
 }

@@ -40,6 +40,9 @@ struct TTestForm {
     void Radio(const QString &label, double sideCm);
 
     TRenderContext Context() const { return TRenderContext{&doc, &settings, pictures, printer}; }
+    // Saves the form as the project file `path` (a test failure when it
+    // cannot) and returns the path.
+    QString SaveAs(const QString &path);
     // The pass at a screen resolution and zoom, measured on an image.
     TPageLayout Layout(int dpi = 96, double zoom = 100) const;
     // Preview size of the printer page at dpi and zoom.

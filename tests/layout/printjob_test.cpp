@@ -73,13 +73,7 @@ protected:
         f.Text("hoch", 5, 30);
         f.Text("klein", 5, 1);
     }
-    QString Save(TTestForm &f, const QString &name)
-    {
-        f.doc.afilename = dir.filePath(name);
-        TError error;
-        EXPECT_TRUE(SaveTheFile(f.doc, f.settings, &error)) << ErrorText(error, nullptr).toStdString();
-        return f.doc.afilename;
-    }
+    QString Save(TTestForm &f, const QString &name) { return f.SaveAs(dir.filePath(name)); }
 };
 
 TEST_F(PrintTest, PrintLoopPrintsEveryPage)
