@@ -2,6 +2,7 @@
 
 #include "core/aboutbox.h"
 #include "core/appfiles.h"
+#include "core/controls.h"
 #include "core/dynaarray.h"
 #include "core/filenameedit.h"
 #include "core/projectfile.h"
@@ -50,21 +51,6 @@ constexpr int kClientHeight = 582;
 constexpr int kFieldEditorHeight = 84;
 const QString kProjectFilter = QStringLiteral("Formidex (*.fdx)");
 
-QPushButton *Button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-// A caption whose buddy is `control`: screen readers name the control by it.
-QLabel *Caption(const QString &text, QWidget *control, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(control);
-    return label;
-}
-
 QDoubleSpinBox *CmSpin(const QString &name, double value, QWidget *parent)
 {
     auto *e = new QDoubleSpinBox(parent);
@@ -86,14 +72,6 @@ QTreeWidget *ListView(const QString &name, const QString &column, QWidget *paren
     list->setRootIsDecorated(false);
     list->setAccessibleName(column);
     return list;
-}
-
-QAction *MenuItem(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut = {})
-{
-    QAction *a = menu->addAction(text);
-    a->setObjectName(name);
-    a->setShortcut(shortcut);
-    return a;
 }
 
 QFileDialog *ProjectDialog(QWidget *parent, const QString &name, QFileDialog::AcceptMode mode)
@@ -192,23 +170,23 @@ void TMainForm::CreateMenus()
 {
     QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     datei->setObjectName(QStringLiteral("Datei1"));
-    Neu1 = MenuItem(datei, QStringLiteral("Neu1"), QStringLiteral("Neu"), QKeySequence(QStringLiteral("Ctrl+N")));
-    ffnen1 = MenuItem(datei, QStringLiteral("ffnen1"), QStringLiteral("Öffnen..."),
+    Neu1 = MenuItem(datei, "Neu1", QStringLiteral("Neu"), QKeySequence(QStringLiteral("Ctrl+N")));
+    ffnen1 = MenuItem(datei, "ffnen1", QStringLiteral("Öffnen..."),
                       QKeySequence(QStringLiteral("Ctrl+O")));
-    Speichern1 = MenuItem(datei, QStringLiteral("Speichern1"), QStringLiteral("Speichern"),
+    Speichern1 = MenuItem(datei, "Speichern1", QStringLiteral("Speichern"),
                           QKeySequence(QStringLiteral("Ctrl+S")));
-    Speichernunter1 = MenuItem(datei, QStringLiteral("Speichernunter1"), QStringLiteral("Speichern unter..."),
+    Speichernunter1 = MenuItem(datei, "Speichernunter1", QStringLiteral("Speichern unter..."),
                                QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     datei->addSeparator();
-    Drucken1 = MenuItem(datei, QStringLiteral("Drucken1"), QStringLiteral("Drucken"),
+    Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("Drucken"),
                         QKeySequence(QStringLiteral("Ctrl+P")));
-    Druckereinrichten1 = MenuItem(datei, QStringLiteral("Druckereinrichten1"), QStringLiteral("Drucker einrichten"));
+    Druckereinrichten1 = MenuItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten"));
     AlsPDFexportieren1 =
-        MenuItem(datei, QStringLiteral("AlsPDFexportieren1"), QStringLiteral("Als PDF exportieren..."));
-    AlsausfuellbaresPDFexportieren1 = MenuItem(datei, QStringLiteral("AlsausfuellbaresPDFexportieren1"),
+        MenuItem(datei, "AlsPDFexportieren1", QStringLiteral("Als PDF exportieren..."));
+    AlsausfuellbaresPDFexportieren1 = MenuItem(datei, "AlsausfuellbaresPDFexportieren1",
                                                QStringLiteral("Als ausfüllbares PDF exportieren..."));
     datei->addSeparator();
-    Beenden1 = MenuItem(datei, QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
+    Beenden1 = MenuItem(datei, "Beenden1", QStringLiteral("Beenden"),
                         QKeySequence(QStringLiteral("Ctrl+Q")));
 
     CreateEditMenu();
@@ -216,22 +194,22 @@ void TMainForm::CreateMenus()
     QMenu *sprache = menuBar()->addMenu(QStringLiteral("&Sprache"));
     sprache->setObjectName(QStringLiteral("Sprache1"));
     SpracheGroup = new QActionGroup(this);
-    Deutsch1 = MenuItem(sprache, QStringLiteral("Deutsch1"), QStringLiteral("Deutsch"));
-    English1 = MenuItem(sprache, QStringLiteral("English1"), QStringLiteral("English"));
-    Franais1 = MenuItem(sprache, QStringLiteral("Franais1"), QStringLiteral("Français"));
-    Nederlands1 = MenuItem(sprache, QStringLiteral("Nederlands1"), QStringLiteral("Nederlands"));
+    Deutsch1 = MenuItem(sprache, "Deutsch1", QStringLiteral("Deutsch"));
+    English1 = MenuItem(sprache, "English1", QStringLiteral("English"));
+    Franais1 = MenuItem(sprache, "Franais1", QStringLiteral("Français"));
+    Nederlands1 = MenuItem(sprache, "Nederlands1", QStringLiteral("Nederlands"));
     for (QAction *item : {Deutsch1, English1, Franais1, Nederlands1}) {
         item->setCheckable(true);
         SpracheGroup->addAction(item);
     }
     Deutsch1->setChecked(true);
     sprache->addSeparator();
-    bersetzen1 = MenuItem(sprache, QStringLiteral("bersetzen1"), QStringLiteral("Übersetzen..."));
+    bersetzen1 = MenuItem(sprache, "bersetzen1", QStringLiteral("Übersetzen..."));
     ConnectLanguageMenu();
 
     QMenu *hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("Hilfe1"));
-    ber1 = MenuItem(hilfe, QStringLiteral("ber1"), QStringLiteral("Über..."));
+    ber1 = MenuItem(hilfe, "ber1", QStringLiteral("Über..."));
 
     connect(Neu1, &QAction::triggered, this, &TMainForm::Neu1Click);
     connect(ffnen1, &QAction::triggered, this, &TMainForm::OpenBtnClick);
@@ -253,11 +231,11 @@ QWidget *TMainForm::CreateButtonBar()
     bar->setFixedHeight(41);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
-    OpenBtn = Button(QStringLiteral("OpenBtn"), QStringLiteral("Öffnen..."), bar);
-    SaveBtn = Button(QStringLiteral("SaveBtn"), QStringLiteral("Speichern"), bar);
-    SaveAsBtn = Button(QStringLiteral("SaveAsBtn"), QStringLiteral("Speichern unter..."), bar);
-    DruckenBtn = Button(QStringLiteral("DruckenBtn"), QStringLiteral("Drucken"), bar);
-    EndeBtn = Button(QStringLiteral("EndeBtn"), QStringLiteral("Beenden"), bar);
+    OpenBtn = Button("OpenBtn", QStringLiteral("Öffnen..."), bar);
+    SaveBtn = Button("SaveBtn", QStringLiteral("Speichern"), bar);
+    SaveAsBtn = Button("SaveAsBtn", QStringLiteral("Speichern unter..."), bar);
+    DruckenBtn = Button("DruckenBtn", QStringLiteral("Drucken"), bar);
+    EndeBtn = Button("EndeBtn", QStringLiteral("Beenden"), bar);
     const std::pair<QPushButton *, QAction *> buttons[] = {
         {OpenBtn, ffnen1}, {SaveBtn, Speichern1}, {SaveAsBtn, Speichernunter1}, {DruckenBtn, Drucken1},
         {EndeBtn, Beenden1}};
@@ -290,13 +268,13 @@ QWidget *TMainForm::CreateFelderTab()
     ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
     catRow->addWidget(ListView2, 1);
     auto *catButtons = new QVBoxLayout;
-    NewKategorieBtn = Button(QStringLiteral("NewKategorieBtn"), QStringLiteral("Neue Kategorie"), categoryPanel);
+    NewKategorieBtn = Button("NewKategorieBtn", QStringLiteral("Neue Kategorie"), categoryPanel);
     KategorieBearbeitenBtn =
-        Button(QStringLiteral("KategorieBearbeitenBtn"), QStringLiteral("Bearbeiten"), categoryPanel);
-    KategorienachObenBtn = Button(QStringLiteral("KategorienachObenBtn"), QStringLiteral("Nach oben"), categoryPanel);
-    KategorieLoechenBtn = Button(QStringLiteral("KategorieLoechenBtn"), QStringLiteral("Löschen"), categoryPanel);
+        Button("KategorieBearbeitenBtn", QStringLiteral("Bearbeiten"), categoryPanel);
+    KategorienachObenBtn = Button("KategorienachObenBtn", QStringLiteral("Nach oben"), categoryPanel);
+    KategorieLoechenBtn = Button("KategorieLoechenBtn", QStringLiteral("Löschen"), categoryPanel);
     KategorienachuntenBtn =
-        Button(QStringLiteral("KategorienachuntenBtn"), QStringLiteral("Nach unten"), categoryPanel);
+        Button("KategorienachuntenBtn", QStringLiteral("Nach unten"), categoryPanel);
     for (QPushButton *b :
          {NewKategorieBtn, KategorieBearbeitenBtn, KategorienachObenBtn, KategorieLoechenBtn, KategorienachuntenBtn})
         catButtons->addWidget(b);
@@ -310,15 +288,15 @@ QWidget *TMainForm::CreateFelderTab()
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fieldRow->addWidget(ListView1, 1);
     auto *fieldButtons = new QGridLayout;
-    NeuesProduktBtn = Button(QStringLiteral("NeuesProduktBtn"), QStringLiteral("Neues Feld"), fieldPanel);
-    ProduktLoeschenBtn = Button(QStringLiteral("ProduktLoeschenBtn"), QStringLiteral("Löschen"), fieldPanel);
-    ProduktNachObenBtn = Button(QStringLiteral("ProduktNachObenBtn"), QStringLiteral("Nach oben"), fieldPanel);
-    ProduktNachUntenBtn = Button(QStringLiteral("ProduktNachUntenBtn"), QStringLiteral("Nach unten"), fieldPanel);
-    AndereKategorieBtn = Button(QStringLiteral("AndereKategorieBtn"), QStringLiteral("Andere Kateg."), fieldPanel);
+    NeuesProduktBtn = Button("NeuesProduktBtn", QStringLiteral("Neues Feld"), fieldPanel);
+    ProduktLoeschenBtn = Button("ProduktLoeschenBtn", QStringLiteral("Löschen"), fieldPanel);
+    ProduktNachObenBtn = Button("ProduktNachObenBtn", QStringLiteral("Nach oben"), fieldPanel);
+    ProduktNachUntenBtn = Button("ProduktNachUntenBtn", QStringLiteral("Nach unten"), fieldPanel);
+    AndereKategorieBtn = Button("AndereKategorieBtn", QStringLiteral("Andere Kateg."), fieldPanel);
     NeuesAnkreuzfeldBtn =
-        Button(QStringLiteral("NeuesAnkreuzfeldBtn"), QStringLiteral("Neues Ankreuzfeld"), fieldPanel);
+        Button("NeuesAnkreuzfeldBtn", QStringLiteral("Neues Ankreuzfeld"), fieldPanel);
     NewRadioBtnBtn =
-        Button(QStringLiteral("NewRadioBtnBtn"), QStringLiteral("Neues Ankreuzfeld (nur eine Antwort)"), fieldPanel);
+        Button("NewRadioBtnBtn", QStringLiteral("Neues Ankreuzfeld (nur eine Antwort)"), fieldPanel);
     int r = 0;
     for (QPushButton *b : {NeuesProduktBtn, ProduktLoeschenBtn, ProduktNachObenBtn, ProduktNachUntenBtn,
                            AndereKategorieBtn, NeuesAnkreuzfeldBtn, NewRadioBtnBtn})

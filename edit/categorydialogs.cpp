@@ -1,5 +1,6 @@
 #include "edit/categorydialogs.h"
 
+#include "core/controls.h"
 #include "core/filenameedit.h"
 #include "core/settings.h"
 #include "pictures/dibkit3.h"
@@ -21,28 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T> T *Named(const char *name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QPushButton *DialogButton(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = Named<QPushButton>(name, parent);
-    b->setText(text);
-    return b;
-}
-
-// A caption whose buddy is `control`: screen readers name the control by it.
-QLabel *Caption(const QString &text, QWidget *control, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(control);
-    return label;
-}
 
 // OK and "Abbrechen" at the bottom right.
 QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *ok, QPushButton *cancel)
@@ -82,9 +61,9 @@ TKategorieBearbeitenForm::TKategorieBearbeitenForm(QWidget *parent) : QDialog(pa
     CheckBox1->setText(QStringLiteral("Einführungstext unter dem Bild statt neben dem Bild"));
     Memo1 = Named<QPlainTextEdit>("Memo1", this);
     Memo1->setTabChangesFocus(true);
-    BitBtn3 = DialogButton("BitBtn3", QStringLiteral("Bild auswählen..."), this);
-    BitBtn1 = DialogButton("BitBtn1", QStringLiteral("OK"), this);
-    BitBtn2 = DialogButton("BitBtn2", QStringLiteral("Abbrechen"), this);
+    BitBtn3 = Button("BitBtn3", QStringLiteral("Bild auswählen..."), this);
+    BitBtn1 = Button("BitBtn1", QStringLiteral("OK"), this);
+    BitBtn2 = Button("BitBtn2", QStringLiteral("Abbrechen"), this);
 
     auto *grid = new QGridLayout;
     grid->addWidget(Caption(QStringLiteral("Name:"), Edit1, this), 0, 0);
@@ -152,8 +131,8 @@ TAndereKategorieForm::TAndereKategorieForm(QWidget *parent) : QDialog(parent)
     setModal(true);
     ComboBox1 = Named<QComboBox>("ComboBox1", this);
     ComboBox1->setEditable(false);
-    BitBtn1 = DialogButton("BitBtn1", QStringLiteral("OK"), this);
-    BitBtn2 = DialogButton("BitBtn2", QStringLiteral("Abbrechen"), this);
+    BitBtn1 = Button("BitBtn1", QStringLiteral("OK"), this);
+    BitBtn2 = Button("BitBtn2", QStringLiteral("Abbrechen"), this);
     auto *column = new QVBoxLayout(this);
     column->addWidget(Caption(QStringLiteral("Kategorie:"), ComboBox1, this));
     column->addWidget(ComboBox1);

@@ -1,6 +1,7 @@
 // The menu "Bearbeiten": undo and redo of every change of the document, and
 // cut, copy and paste of fields and categories through the system clipboard.
 
+#include "core/controls.h"
 #include "core/mainwindow.h"
 #include "edit/clipboardform.h"
 #include "edit/undo.h"
@@ -23,14 +24,6 @@ const QString kJsonMime = QStringLiteral("application/json");
 const QString kPartMime = QStringLiteral("application/x-formidex-part");
 const QByteArray kPartFields = QByteArrayLiteral("fields");
 const QByteArray kPartCategory = QByteArrayLiteral("category");
-
-QAction *MenuItem(QMenu *menu, const char *name, const QString &text, const QKeySequence &shortcut)
-{
-    QAction *a = menu->addAction(text);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setShortcut(shortcut);
-    return a;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The tab "Layout" with its five sub-tabs, and the binding of every setting
 // control of the main window to its member of the settings record.
 
+#include "core/controls.h"
 #include "core/filenameedit.h"
 #include "core/mainwindow.h"
 #include "core/swatch.h"
@@ -103,9 +104,7 @@ private:
     void Row(const char *name, const QString &caption, QWidget *control, const QString &unit = QString())
     {
         control->setObjectName(QString::fromLatin1(name));
-        auto *label = new QLabel(caption, page);
-        label->setBuddy(control);
-        grid->addWidget(label, row, 0);
+        grid->addWidget(Caption(caption, control, page), row, 0);
         grid->addWidget(control, row, 1, Qt::AlignLeft);
         if (!unit.isEmpty())
             grid->addWidget(new QLabel(unit, page), row, 2);

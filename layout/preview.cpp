@@ -2,6 +2,7 @@
 
 #include "layout/preview.h"
 
+#include "core/controls.h"
 #include "core/mainwindow.h"
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
@@ -79,14 +80,10 @@ QWidget *TMainForm::CreatePreviewTab()
     auto *row = new QHBoxLayout(bar);
     ZoomEd = IntSpin("ZoomEd", spin::Zoom, 100, bar);
     SeiteEd = IntSpin("SeiteEd", spin::Page, 1, bar);
-    auto *zoomLabel = new QLabel(QStringLiteral("Zoom in %:"), bar);
-    zoomLabel->setBuddy(ZoomEd);
-    auto *pageLabel = new QLabel(QStringLiteral("Seite:"), bar);
-    pageLabel->setBuddy(SeiteEd);
-    row->addWidget(zoomLabel);
+    row->addWidget(Caption(QStringLiteral("Zoom in %:"), ZoomEd, bar));
     row->addWidget(ZoomEd);
     row->addSpacing(16);
-    row->addWidget(pageLabel);
+    row->addWidget(Caption(QStringLiteral("Seite:"), SeiteEd, bar));
     row->addWidget(SeiteEd);
     row->addStretch(1);
     column->addWidget(bar);

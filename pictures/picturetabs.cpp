@@ -3,6 +3,7 @@
 
 #include "pictures/picturetabs.h"
 
+#include "core/controls.h"
 #include "core/filenameedit.h"
 #include "core/mainwindow.h"
 #include "core/swatch.h"
@@ -40,33 +41,12 @@ void TPicturePane::paintEvent(QPaintEvent *)
 
 namespace {
 
-QLabel *Caption(const QString &text, QWidget *control, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(control);
-    return label;
-}
-
-template <class T> T *Named(const char *name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 // The caption of a file-name box; it names the box's edit field for screen readers.
 QLabel *FileCaption(TFilenameEdit *box, QWidget *parent)
 {
     QLabel *label = Caption(QStringLiteral("Dateiname:"), box->Edit(), parent);
     box->Edit()->setAccessibleName(label->text());
     return label;
-}
-
-QCheckBox *Check(const char *name, const QString &text, QWidget *parent)
-{
-    auto *w = new QCheckBox(text, parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 QScrollArea *PaneBox(const char *name, TPicturePane *pane, QWidget *parent)
