@@ -199,15 +199,7 @@ void TDynaArray::Delete(int32_t nr)
         return;
     for (uint32_t i = static_cast<uint32_t>(nr); i + 1 < count; ++i)
         std::memcpy(recordAt(i), recordAt(i + 1), size);
-    count -= 1;
-    try {
-        AllocLessMem();
-    } catch (...) {
-        // The old block still holds every remaining record.
-        setNone();
-        throw;
-    }
-    setNone();
+    DeleteFrom(count - 1);
 }
 
 void TDynaArray::DeleteFrom(uint32_t nr)
@@ -218,6 +210,7 @@ void TDynaArray::DeleteFrom(uint32_t nr)
     try {
         AllocLessMem();
     } catch (...) {
+        // The old block still holds every remaining record.
         setNone();
         throw;
     }
