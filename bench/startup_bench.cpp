@@ -10,7 +10,7 @@
 // one of them, as the walk did before it held its writes: the cost the walk
 // no longer pays.
 
-#include "core/mainwindow.h"
+#include "gui/main/mainwindow.h"
 #include "language/transtable.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 // the document's own category stay as they were.
 
 #include "core/document.h"
-#include "edit/clipboardform.h"
+#include "core/clipboardform.h"
 #include "fuzzcheck.h"
 
 #include <QByteArray>

@@ -8,6 +8,9 @@
 QByteArray ReadFileBytes(const QString &path);
 // True when every byte was written.
 bool WriteFileBytes(const QString &path, const QByteArray &bytes);
+// The number of pages of a PDF file by its page objects; -1 when it cannot
+// be read.
+int PdfPages(const QString &path);
 
 // Makes `folder` the current folder until it goes out of scope.
 class TCurrentFolder {

@@ -44,8 +44,9 @@ std::vector<TLookedUp> LookedUpTexts()
         QRegularExpression(QStringLiteral(R"re(\bEJsonError\((?:[^;"]|"[^"]*")*?,\s*)re") + strings),
     };
     std::vector<TLookedUp> found;
-    for (const char *folder : {"core", "edit", "language", "layout", "pictures"}) {
-        QDirIterator files(QStringLiteral(FORMIDEX_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp")});
+    for (const char *folder : {"core", "language", "layout", "pictures", "gui"}) {
+        QDirIterator files(QStringLiteral(FORMIDEX_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp")},
+                           QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             if (!file.open(QIODevice::ReadOnly))

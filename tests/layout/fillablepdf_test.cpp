@@ -7,7 +7,7 @@
 #include "core/projectfile.h"
 #include "language/errortext.h"
 #include "language/messages.h"
-#include "layout/exportcommands.h"
+#include "layout/pagepictures.h"
 #include "layout/fillablepdf.h"
 #include "layout/printjob.h"
 #include "tests/testfiles.h"
@@ -235,16 +235,24 @@ protected:
 
     QString Save(TTestForm &f, const QString &name) { return f.SaveAs(dir.filePath(name)); }
 
+    // The project file printed into a PDF as the command line and the menu
+    // export do it, on A4 at kDpi.
     QString Export(const QString &fdx, const QString &name, bool fillable)
     {
         const QString out = dir.filePath(name);
-        QStringList args{out, fdx, QStringLiteral("--printer-dpi"), QString::number(kDpi)};
-        if (fillable)
-            args << QStringLiteral("--fillable");
-        testing::internal::CaptureStdout();
-        const int rc = CmdExportPdf(args);
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(rc, 0) << name.toStdString();
+        TFormDocument doc;
+        TLayoutSettings settings;
+        TError error;
+        EXPECT_TRUE(OpenFileWithName(fdx, doc, settings, &error)) << ErrorText(error, nullptr).toStdString();
+        TPagePictures pictures;
+        pictures.Load(settings, doc.afilename);
+        QPageLayout paper;
+        PaperLayout(QStringLiteral("A4"), &paper);
+        const TRenderContext ctx{&doc, &settings, &pictures, PaperPage(paper, kDpi)};
+        EXPECT_GT(PrintPdfFile(out, ctx, paper, kDpi, QStringLiteral("Formular drucken"),
+                               fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error),
+                  0)
+            << name.toStdString() << ": " << ErrorText(error, nullptr).toStdString();
         return out;
     }
 
@@ -470,52 +478,6 @@ TEST_F(FillablePdf, ARadioGroupHoldsOneChoice)
             }
         EXPECT_EQ(on, std::vector<QString>{choices[k]}) << "choice " << k;
     }
-}
-
-TEST_F(FillablePdf, FailuresNameTheFileAndLeaveNoPdf)
-{
-    TTestForm f;
-    f.Kat("A");
-    f.Text("Name", 6, 1);
-    const QString fdx = Save(f, "form.fdx");
-    const QString previous = dir.filePath("previous.pdf");
-    ASSERT_TRUE(WriteFileBytes(previous, "the previous file"));
-    QFile damaged(dir.filePath("damaged.fdx"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("no project file");
-    damaged.close();
-    struct Case {
-        const char *what;
-        QStringList args;
-        QString mentions;
-        QString untouched; // the output file: as it was before, or absent
-    };
-    const QString missingFolder = dir.filePath("no/such/dir/x.pdf");
-    const Case cases[] = {
-        {"damaged project file", {previous, damaged.fileName(), "--fillable"}, damaged.fileName(), previous},
-        {"missing project file", {previous, dir.filePath("missing.fdx"), "--fillable"}, "missing.fdx", previous},
-        {"output in a missing folder", {missingFolder, fdx, "--fillable"}, "x.pdf", missingFolder},
-        {"output is a folder", {dir.path(), fdx, "--fillable"}, dir.path(), QString()},
-    };
-    for (const Case &c : cases) {
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        const int rc = CmdExportPdf(c.args);
-        const std::string err = testing::internal::GetCapturedStderr();
-        const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(rc, 1) << c.what;
-        EXPECT_NE(err.find(c.mentions.toStdString()), std::string::npos) << c.what << ": " << err;
-        // "file: reason"
-        EXPECT_NE(err.find(c.mentions.toStdString() + ": "), std::string::npos) << c.what << ": " << err;
-        EXPECT_TRUE(printed.empty()) << c.what;
-        if (c.untouched == previous) {
-            EXPECT_EQ(ReadFileBytes(previous), QByteArray("the previous file")) << c.what;
-        } else if (!c.untouched.isEmpty()) {
-            EXPECT_FALSE(QFile::exists(c.untouched)) << c.what;
-        }
-    }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"damaged.fdx", "form.fdx", "previous.pdf"}))
-        << "no temporary file stays behind";
 }
 
 TEST_F(FillablePdf, ThePdfMustBeTheOnePrinted)

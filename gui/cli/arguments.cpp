@@ -1,0 +1,321 @@
+#include "gui/cli/arguments.h"
+
+#include "core/appfiles.h"
+#include "core/optionsfile.h"
+#include "language/errortext.h"
+#include "language/transtable.h"
+#include "layout/startup.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The translation table the window would use, in the language it would
+// show, so an error reads the same on the command line as in its box. None
+// before the start-up has chosen the data folder: the German texts then.
+TTranslation *MessageTable()
+{
+    static std::unique_ptr<TTranslation> table;
+    if (!table && !DataFolder().isEmpty()) {
+        table = std::make_unique<TTranslation>(DataFolder() + kTranslationFileName);
+        TError damage;
+        table->onDamage = [&damage](const TError &error) { damage = error; };
+        table->BuildTranslation();
+        table->onDamage = nullptr;
+        TLanguageOptions options;
+        LoadOptions(options, DataFolder());
+        table->language = options.languagesetto;
+        if (damage.Failed())
+            PrintError(ErrorText(damage, table.get()));
+    }
+    return table.get();
+}
+
+// An option of the modes: a value or, without a value name, a switch. A
+// number must lie in lo..hi; the paper is checked when the page is made.
+struct TOption {
+    const char *name;
+    const char *valueName;
+    const char *description;
+    int TModeOptions::*number;
+    int lo, hi;
+    bool TModeOptions::*flag = nullptr;
+};
+
+constexpr int kMaxDpi = 4800;
+
+const TOption kOptions[] = {
+    {"paper", "A4|A5|Letter", "paper of the printer page, portrait (A4)", nullptr, 0, 0},
+    {"printer-dpi", "N", "printer resolution in dots per inch (600)", &TModeOptions::printerDpi, 1, kMaxDpi},
+    {"page", "N", "draw page N only (every page)", &TModeOptions::page, 1, 100000},
+    {"zoom", "Z", "zoom of the preview in percent (100)", &TModeOptions::zoom, 1, 1000},
+    {"dpi", "N", "screen resolution in dots per inch (96)", &TModeOptions::dpi, 1, kMaxDpi},
+    {"fillable", nullptr, "add a form field on every field box, to fill in on screen", nullptr, 0, 0,
+     &TModeOptions::fillable},
+};
+
+struct TMode {
+    const char *flag;
+    const char *files; // as the usage line names them
+    int fileCount;
+    std::vector<const char *> options;
+    const char *description;
+};
+
+const TMode kModes[] = {
+    {"export-pdf", "OUT.pdf FILE.fdx", 2, {"paper", "printer-dpi", "fillable"},
+     "print every page into a PDF through the print loop"},
+    {"export-png", "PREFIX FILE.fdx", 2, {"page", "zoom", "dpi", "paper", "printer-dpi"},
+     "the preview of one page or of every page as PREFIX-N.png"},
+    {"layout-json", "FILE.fdx", 1, {"zoom", "dpi", "paper", "printer-dpi"},
+     "the layout pass as JSON on standard output"},
+    {"to-json", "FILE.fdx", 1, {}, "the whole form (document and every setting) as JSON on standard output"},
+    {"from-json", "FORM.json OUT.fdx", 2, {}, "the project file of a JSON form; the two are lossless both ways"},
+};
+
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
+                               QStringLiteral("show this help"));
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
+                                  QStringLiteral("show the version"));
+
+const TOption &OptionNamed(const QString &name)
+{
+    for (const TOption &o : kOptions)
+        if (name == QLatin1String(o.name))
+            return o;
+    Q_UNREACHABLE();
+}
+
+const TMode *ModeNamed(const QString &flag)
+{
+    for (const TMode &m : kModes)
+        if (flag == QLatin1String(m.flag))
+            return &m;
+    return nullptr;
+}
+
+QCommandLineOption MakeOption(const TOption &o)
+{
+    if (!o.valueName)
+        return QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description));
+    return QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description),
+                              QString::fromLatin1(o.valueName));
+}
+
+// "--name VALUE", or "--name" for a switch.
+QString OptionSyntax(const TOption &o)
+{
+    const QString flag = QStringLiteral("--") + QLatin1String(o.name);
+    return o.valueName ? flag + QLatin1Char(' ') + QLatin1String(o.valueName) : flag;
+}
+
+QString UsageLine(const TMode &m)
+{
+    QString line = QStringLiteral("formidex --%1 %2").arg(QLatin1String(m.flag), QLatin1String(m.files));
+    for (const char *name : m.options)
+        line += QStringLiteral(" [%1]").arg(OptionSyntax(OptionNamed(name)));
+    return line;
+}
+
+// Options are written with one or two dashes and may carry "=value".
+QString OptionName(const QString &arg)
+{
+    return arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+}
+
+bool IsOption(const QString &arg)
+{
+    return arg.size() > 1 && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("--");
+}
+
+// Names the first option the parser did not know as it was written, or
+// repeats the parser's own complaint (a missing value, say).
+int ParseError(const QCommandLineParser &parser, const QStringList &args)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        PrintError(parser.errorText());
+        return 2;
+    }
+    QString written = QStringLiteral("--") + unknown.first();
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        if (IsOption(arg) && OptionName(arg) == unknown.first()) {
+            written = arg.section(QLatin1Char('='), 0, 0);
+            break;
+        }
+    }
+    PrintError(QStringLiteral("unknown option %1 (see formidex --help)").arg(written));
+    return 2;
+}
+
+QString HelpText()
+{
+    QString text = QStringLiteral("Usage: formidex [FILE.fdx]\n");
+    for (const TMode &m : kModes)
+        text += QStringLiteral("       ") + UsageLine(m) + QLatin1Char('\n');
+    text += QStringLiteral("\nStarts the form designer, optionally opening FILE.fdx, or runs one mode without "
+                           "a display.\n\nModes:\n");
+    auto entry = [&text](const QString &names, const char *description) {
+        text += QStringLiteral("  %1  %2\n").arg(names, -26).arg(QLatin1String(description));
+    };
+    for (const TMode &m : kModes)
+        entry(QStringLiteral("--") + QLatin1String(m.flag), m.description);
+    text += QStringLiteral("\nOptions of the modes:\n");
+    for (const TOption &o : kOptions)
+        entry(OptionSyntax(o), o.description);
+    text += QStringLiteral("\nOther options:\n");
+    entry(QStringLiteral("-h, --help"), "show this help");
+    entry(QStringLiteral("-v, --version"), "show the version");
+    text += QStringLiteral("\nQt's own options for the window (-platform, -style, ...) are passed on to it.\n");
+    return text;
+}
+
+// The arguments of a mode: those after the program name without the mode's
+// flag.
+QStringList ModeArguments(const QStringList &args, const TMode &mode)
+{
+    QStringList rest = args.mid(1);
+    for (int i = 0; i < rest.size() && rest[i] != QLatin1String("--"); ++i) {
+        if (IsOption(rest[i]) && OptionName(rest[i]) == QLatin1String(mode.flag)) {
+            rest.removeAt(i);
+            break;
+        }
+    }
+    return rest;
+}
+
+} // namespace
+
+void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", text.toUtf8().constData()); }
+
+void PrintError(const TError &error) { PrintError(ErrorText(error, MessageTable())); }
+
+bool WantsNoWindow(int argc, char **argv)
+{
+    QStringList ours = kHelp.names() + kVersion.names();
+    for (const TMode &m : kModes)
+        ours << QString::fromLatin1(m.flag);
+    for (const TOption &o : kOptions)
+        ours << QString::fromLatin1(o.name);
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--"))
+            return false;
+        if (IsOption(arg) && (arg.startsWith(QLatin1String("--")) || ours.contains(OptionName(arg))))
+            return true;
+    }
+    return false;
+}
+
+TCommandLine ParseCommandLine(const QStringList &args)
+{
+    TCommandLine c;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(kHelp);
+    parser.addOption(kVersion);
+    for (const TMode &m : kModes)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(m.flag), QString::fromLatin1(m.description)));
+    for (const TOption &o : kOptions)
+        parser.addOption(MakeOption(o));
+    if (!parser.parse(args)) {
+        c.exitCode = ParseError(parser, args.mid(1));
+        return c;
+    }
+    if (parser.isSet(kHelp)) {
+        std::fputs(HelpText().toUtf8().constData(), stdout);
+        c.exitCode = 0;
+        return c;
+    }
+    if (parser.isSet(kVersion)) {
+        std::printf("%s %s\n", QCoreApplication::applicationName().toUtf8().constData(),
+                    QCoreApplication::applicationVersion().toUtf8().constData());
+        c.exitCode = 0;
+        return c;
+    }
+    const TMode *mode = nullptr;
+    for (const TMode &m : kModes) {
+        if (!parser.isSet(QString::fromLatin1(m.flag)))
+            continue;
+        if (mode) {
+            PrintError(QStringLiteral("--%1 and --%2 are two modes; give one").arg(QLatin1String(mode->flag),
+                                                                                   QLatin1String(m.flag)));
+            c.exitCode = 2;
+            return c;
+        }
+        mode = &m;
+    }
+    if (mode) {
+        c.mode = QString::fromLatin1(mode->flag);
+        c.modeArgs = ModeArguments(args, *mode);
+        return c;
+    }
+    for (const TOption &o : kOptions) {
+        if (parser.isSet(QString::fromLatin1(o.name))) {
+            PrintError(QStringLiteral("--%1 belongs to a mode (see formidex --help)").arg(QLatin1String(o.name)));
+            c.exitCode = 2;
+            return c;
+        }
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        PrintError(QStringLiteral("the window opens one file, not %1").arg(files.size()));
+        std::fputs("usage: formidex [FILE.fdx]\n", stderr);
+        c.exitCode = 2;
+        return c;
+    }
+    c.windowFile = files.value(0);
+    return c;
+}
+
+bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeOptions &options)
+{
+    const TMode *mode = ModeNamed(modeFlag);
+    Q_ASSERT(mode);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char *name : mode->options)
+        parser.addOption(MakeOption(OptionNamed(name)));
+    if (!parser.parse(QStringList{QStringLiteral("formidex")} + args)) {
+        ParseError(parser, args);
+        return false;
+    }
+    for (const char *name : mode->options) {
+        const TOption &o = OptionNamed(name);
+        const QString flag = QString::fromLatin1(o.name);
+        if (!parser.isSet(flag))
+            continue;
+        if (o.flag) {
+            options.*o.flag = true;
+            continue;
+        }
+        if (!o.number) {
+            options.paper = parser.value(flag);
+            continue;
+        }
+        bool ok = false;
+        const int v = parser.value(flag).toInt(&ok);
+        if (!ok || v < o.lo || v > o.hi) {
+            PrintError(QStringLiteral("--%1 needs a whole number from %2 to %3").arg(flag).arg(o.lo).arg(o.hi));
+            return false;
+        }
+        options.*o.number = v;
+    }
+    options.files = parser.positionalArguments();
+    if (options.files.size() != mode->fileCount) {
+        PrintError(QStringLiteral("--%1 takes %2 file names, got %3")
+                       .arg(modeFlag)
+                       .arg(mode->fileCount)
+                       .arg(options.files.size()));
+        std::fprintf(stderr, "usage: %s\n", UsageLine(*mode).toUtf8().constData());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What the command line of formidex may say: the modes, their options and
+// file names, the help and the version. Nothing here runs a mode.
+
+#include "core/error.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// True when the raw arguments, before the application object takes Qt's own
+// options out, ask for no window: a mode, the help, the version or any option
+// written with two dashes. Qt's options for the window take one dash
+// (-platform, -style).
+bool WantsNoWindow(int argc, char **argv);
+
+// What the arguments ask for.
+struct TCommandLine {
+    // Set when the program stops here with this code: after the help or the
+    // version (0), or a wrong command line named on standard error (2).
+    std::optional<int> exitCode;
+    // The flag of the mode to run ("export-pdf", …) and the arguments after
+    // it; empty for the window.
+    QString mode;
+    QStringList modeArgs;
+    // The project file the window opens, empty for none.
+    QString windowFile;
+};
+
+// `args` as the application gives them, program name first and Qt's own
+// options taken out.
+TCommandLine ParseCommandLine(const QStringList &args);
+
+// The options of the modes and their defaults: A4 at 600 dpi for the
+// printer, 96 dpi and zoom 100 for the screen.
+struct TModeOptions {
+    QStringList files;
+    QString paper = QStringLiteral("A4");
+    int printerDpi = 600;
+    int dpi = 96;
+    int zoom = 100;
+    int page = 0; // 0: every page
+    bool fillable = false;
+};
+
+// Reads the arguments after the flag of mode `mode` ("export-pdf", …): its
+// file names and the options that mode takes. False, after naming the fault
+// on standard error, for an option the mode does not take, a missing or
+// out-of-range value, or a wrong number of file names (then with the mode's
+// usage line).
+bool ParseModeArguments(const QString &mode, const QStringList &args, TModeOptions &options);
+
+// An engine error on standard error, put into words as the window shows it.
+void PrintError(const TError &error);
+// A line of the command line's own on standard error.
+void PrintError(const QString &text);

@@ -1,0 +1,145 @@
+// The export modes of the command line: the print loop into a PDF, the
+// preview into PNG files and the layout pass as JSON.
+
+#include "gui/cli/exportcommands.h"
+
+#include "gui/cli/arguments.h"
+#include "core/document.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "language/messages.h"
+#include "layout/fillablepdf.h"
+#include "layout/pagepictures.h"
+#include "layout/printjob.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <cstdio>
+
+namespace {
+
+
+// The form of a project file with its background and logo.
+struct TLoadedForm {
+    TFormDocument doc;
+    TLayoutSettings settings;
+    TPagePictures pictures;
+    TRenderContext Context(const TPrinterPage &printer) const
+    {
+        return TRenderContext{&doc, &settings, &pictures, printer};
+    }
+};
+
+bool LoadForm(const QString &path, TLoadedForm &form)
+{
+    TError error;
+    if (!OpenFileWithName(path, form.doc, form.settings, &error)) {
+        PrintError(error);
+        return false;
+    }
+    form.pictures.Load(form.settings, form.doc.afilename);
+    return true;
+}
+
+bool PrinterPage(const TModeOptions &o, QPageLayout &paper, TPrinterPage &page)
+{
+    TError error;
+    if (!PaperLayout(o.paper, &paper, &error)) {
+        PrintError(error);
+        return false;
+    }
+    page = PaperPage(paper, o.printerDpi);
+    return true;
+}
+
+// The preview's page size: the printer page at the screen resolution and zoom.
+bool PreviewSize(const TPrinterPage &printer, const TModeOptions &o, int &W, int &H)
+{
+    W = TruncPx(double(int64_t(printer.width) * o.dpi) / printer.dpi * o.zoom / 100);
+    H = TruncPx(double(int64_t(printer.height) * o.dpi) / printer.dpi * o.zoom / 100);
+    if (W > 0 && H > 0)
+        return true;
+    PrintError(QStringLiteral("the page comes out empty at %1 dpi and zoom %2").arg(o.dpi).arg(o.zoom));
+    return false;
+}
+
+} // namespace
+
+int CmdExportPdf(const QStringList &args)
+{
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("export-pdf"), args, o))
+        return 2;
+    const QString &out = o.files[0];
+    TLoadedForm form;
+    QPageLayout paper;
+    TPrinterPage page;
+    if (!PrinterPage(o, paper, page) || !LoadForm(o.files[1], form))
+        return 1;
+    const QString title = QString::fromUtf16(MessageText(21));
+    TError error;
+    const int pages = PrintPdfFile(out, form.Context(page), paper, o.printerDpi, title,
+                                   o.fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error);
+    if (pages == 0) {
+        PrintError(error);
+        return 1;
+    }
+    std::printf("%s: %d pages\n", out.toUtf8().constData(), pages);
+    return 0;
+}
+
+int CmdExportPng(const QStringList &args)
+{
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("export-png"), args, o))
+        return 2;
+    const QString &prefix = o.files[0];
+    TLoadedForm form;
+    QPageLayout paper;
+    TPrinterPage printer;
+    int W = 0, H = 0;
+    if (!PrinterPage(o, paper, printer) || !PreviewSize(printer, o, W, H) || !LoadForm(o.files[1], form))
+        return 1;
+    QImage measure = MakeCanvasImage(1, 1, o.dpi);
+    TPrintJob job(form.Context(printer), &measure, o.dpi, W, H, o.zoom, false);
+    const int first = o.page > 0 ? o.page : 1;
+    const int last = o.page > 0 ? o.page : job.PageCount();
+    for (int n = first; n <= last; ++n) {
+        QImage image = MakeCanvasImage(W, H, o.dpi);
+        const QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(n);
+        if (image.isNull()) {
+            PrintError(name + QStringLiteral(": no memory for a page of %1 × %2 pixels").arg(W).arg(H));
+            return 1;
+        }
+        QPainter painter(&image);
+        job.DrawPage(painter, n);
+        painter.end();
+        if (!image.save(name, "PNG")) {
+            PrintError(name + QStringLiteral(": cannot be written"));
+            return 1;
+        }
+        std::printf("%s\n", name.toUtf8().constData());
+    }
+    return 0;
+}
+
+int CmdLayoutJson(const QStringList &args)
+{
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("layout-json"), args, o))
+        return 2;
+    TLoadedForm form;
+    QPageLayout paper;
+    TLayoutInput input;
+    if (!PrinterPage(o, paper, input.printer) || !LoadForm(o.files[0], form))
+        return 1;
+    input.dpi = o.dpi;
+    input.zoom = o.zoom;
+    QImage measure = MakeCanvasImage(1, 1, o.dpi);
+    TTextMeasurer measurer(&measure);
+    TPictureCache pictures(form.doc.afilename);
+    const QByteArray json = LayoutJson(LayoutForm(form.doc, form.settings, input, measurer, pictures));
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}

@@ -1,0 +1,78 @@
+// The JSON modes of the command line: a project file as JSON on standard
+// output, and the project file of a JSON form.
+
+#include "gui/cli/jsoncommands.h"
+
+#include "core/document.h"
+#include "core/formjson.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "gui/cli/arguments.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+int CmdToJson(const QStringList &args)
+{
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("to-json"), args, o))
+        return 2;
+    TFormDocument doc;
+    TLayoutSettings settings;
+    TError error;
+    if (!OpenFileWithName(o.files[0], doc, settings, &error)) {
+        PrintError(error);
+        return 1;
+    }
+    const QByteArray json = QJsonDocument(FormToJson(doc, settings)).toJson(QJsonDocument::Indented);
+    if (std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout) != static_cast<size_t>(json.size()) ||
+        std::fflush(stdout) != 0) {
+        PrintError(QStringLiteral("standard output: the JSON could not be written"));
+        return 1;
+    }
+    return 0;
+}
+
+int CmdFromJson(const QStringList &args)
+{
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("from-json"), args, o))
+        return 2;
+    const QString &jsonPath = o.files[0];
+    QFile file(jsonPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        PrintError(jsonPath + QStringLiteral(": ") + file.errorString());
+        return 1;
+    }
+    QJsonParseError parse;
+    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parse);
+    file.close();
+    if (parse.error != QJsonParseError::NoError) {
+        PrintError(QStringLiteral("%1: invalid JSON at character %2: %3")
+                       .arg(jsonPath)
+                       .arg(parse.offset)
+                       .arg(parse.errorString()));
+        return 1;
+    }
+    if (!json.isObject()) {
+        PrintError(jsonPath + QStringLiteral(": the top level must be an object"));
+        return 1;
+    }
+    TFormDocument doc;
+    TLayoutSettings settings;
+    TError error;
+    if (!FormFromJson(json.object(), doc, settings, &error)) {
+        error.file = jsonPath;
+        PrintError(error);
+        return 1;
+    }
+    doc.afilename = o.files[1];
+    if (!SaveTheFile(doc, settings, &error)) {
+        PrintError(error);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,36 @@
+// formidex: the designer window, or one of the command-line modes.
+
+#include "gui/cli/commandline.h"
+#include "gui/main/mainwindow.h"
+#include "layout/startup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (WantsNoWindow(argc, argv)) {
+        // The modes draw and measure text but need no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        StartUp();
+        QString windowFile;
+        if (const std::optional<int> code = RunCommandLine(app.arguments(), windowFile))
+            return *code;
+        // Only Qt's own options were left: written with two dashes, they
+        // looked like a mode.
+        std::fputs("formidex: Qt's options for the window take one dash (-platform, -style)\n", stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    StartUp();
+    QString windowFile;
+    if (const std::optional<int> code = RunCommandLine(app.arguments(), windowFile))
+        return *code;
+    TMainForm window(windowFile.isEmpty() ? QStringList() : QStringList{windowFile}, DataFolder());
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,36 @@
+#include "gui/widgets/controls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+QLabel *Caption(const QString &text, QWidget *control, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(control);
+    return label;
+}
+
+QPushButton *Button(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = Named<QPushButton>(name, parent);
+    b->setText(text);
+    return b;
+}
+
+QCheckBox *Check(const char *name, const QString &text, QWidget *parent)
+{
+    auto *c = Named<QCheckBox>(name, parent);
+    c->setText(text);
+    return c;
+}
+
+QAction *MenuItem(QMenu *menu, const char *name, const QString &text, const QKeySequence &shortcut)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(shortcut);
+    return a;
+}

@@ -1,0 +1,327 @@
+// The export modes of the command line: PDF pages, PNG pages equal to the
+// preview, the layout JSON, and errors that name the file.
+
+#include "tests/layout/layoutfixture.h"
+
+#include "core/projectfile.h"
+#include "gui/cli/exportcommands.h"
+#include "language/errortext.h"
+#include "language/messages.h"
+#include "tests/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportModes : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    // Three pages: a field taller than a page, then another.
+    static void ThreePages(TTestForm &f)
+    {
+        f.Kat("A");
+        f.Text("hoch", 5, 30);
+        f.Text("klein", 5, 1);
+    }
+    QString Save(TTestForm &f, const QString &name) { return f.SaveAs(dir.filePath(name)); }
+};
+
+TEST_F(ExportModes, ExportPdf)
+{
+    TTestForm f;
+    ThreePages(f);
+    const QString fdx = Save(f, "form.fdx");
+    const QString out = dir.filePath("out.pdf");
+    testing::internal::CaptureStdout();
+    const int rc = CmdExportPdf({out, fdx, "--printer-dpi", "300"});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(printed, (out + QStringLiteral(": 3 pages\n")).toStdString());
+    EXPECT_EQ(PdfPages(out), 3);
+    // The document title, as the PDF writer stores it: UTF-16BE after a
+    // byte order mark.
+    QByteArray title("\xFE\xFF");
+    for (const QChar c : QString::fromUtf16(MessageText(21))) {
+        title += char(c.unicode() >> 8);
+        title += char(c.unicode() & 0xFF);
+    }
+    EXPECT_TRUE(ReadFileBytes(out).contains("/Title (" + title + ")")) << "the job is titled with message 21";
+
+    // A5 is smaller: the tall field no longer fits on the second page either.
+    const QString a5 = dir.filePath("a5.pdf");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CmdExportPdf({a5, fdx, "--paper", "A5"}), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(PdfPages(a5), 3);
+}
+
+TEST_F(ExportModes, ErrorsNameTheFileAndFail)
+{
+    TTestForm f;
+    const QString fdx = Save(f, "ok.fdx");
+    QFile garbage(dir.filePath("garbage.fdx"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\xff\xff\xff\x7f garbage");
+    garbage.close();
+    const QString missing = dir.filePath("missing.fdx");
+    const QString out = dir.filePath("x.pdf");
+    struct Case {
+        const char *what;
+        std::function<int()> run;
+        QString mentions;
+    };
+    const Case cases[] = {
+        {"missing file", [&] { return CmdExportPdf({out, missing}); }, missing},
+        {"damaged file", [&] { return CmdLayoutJson({garbage.fileName()}); }, garbage.fileName()},
+        {"unknown paper", [&] { return CmdExportPdf({out, fdx, "--paper", "B5"}); }, "B5"},
+        {"unknown option", [&] { return CmdExportPng({out, fdx, "--colour"}); }, "--colour"},
+        {"zoom out of range", [&] { return CmdExportPng({out, fdx, "--zoom", "0"}); }, "--zoom"},
+        {"missing file name", [&] { return CmdLayoutJson({}); }, "file"},
+        {"unwritable output", [&] { return CmdExportPdf({dir.filePath("no/such/dir/x.pdf"), fdx}); }, "x.pdf"},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int rc = c.run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(rc, 0) << c.what;
+        EXPECT_NE(err.find(c.mentions.toStdString()), std::string::npos) << c.what << ": " << err;
+        EXPECT_TRUE(printed.empty()) << c.what;
+    }
+}
+
+TEST_F(ExportModes, ExportPngGivesThePreviewPages)
+{
+    TTestForm f;
+    ThreePages(f);
+    const QString fdx = Save(f, "form.fdx");
+    const QString prefix = dir.filePath("page");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CmdExportPng({prefix, fdx}), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    for (int page = 1; page <= 3; ++page) {
+        const QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(page);
+        EXPECT_NE(printed.find(name.toStdString()), std::string::npos);
+        QImage png(name);
+        ASSERT_FALSE(png.isNull()) << page;
+        EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), f.Paint(page)) << page;
+    }
+    EXPECT_FALSE(QFile::exists(prefix + "-4.png"));
+
+    const QString one = dir.filePath("one");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CmdExportPng({one, fdx, "--page", "2", "--zoom", "50", "--dpi", "120"}), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(QFile::exists(one + "-1.png"));
+    QImage png(one + "-2.png");
+    EXPECT_EQ(png.width(), f.PW(120, 50));
+    EXPECT_EQ(png.height(), f.PH(120, 50));
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), f.Paint(2, false, 120, 50));
+}
+
+TEST_F(ExportModes, LayoutJsonHoldsEveryPosition)
+{
+    TTestForm f;
+    f.Kat("A");
+    f.Text("a", 6, 1.25);
+    f.Radio("Ja", 1);
+    f.Check("c", 1);
+    f.Kat("B");
+    ThreePages(f);
+    const QString fdx = Save(f, "form.fdx");
+    for (int zoom : {100, 200}) {
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(CmdLayoutJson({fdx, "--zoom", QString::number(zoom)}), 0);
+        const QByteArray printed = QByteArray::fromStdString(testing::internal::GetCapturedStdout());
+        QJsonParseError parse;
+        const QJsonObject j = QJsonDocument::fromJson(printed, &parse).object();
+        ASSERT_EQ(parse.error, QJsonParseError::NoError) << printed.constData();
+        const TPageLayout l = f.Layout(96, zoom);
+        const TPageGeometry &g = l.geometry;
+        EXPECT_EQ(j["dpi"].toInt(), 96);
+        EXPECT_EQ(j["zoom"].toDouble(), zoom);
+        const std::pair<const char *, int> members[] = {
+            {"PW", g.PW},   {"PH", g.PH}, {"left", g.left}, {"top", g.top}, {"right", g.right},
+            {"bottom", g.bottom}, {"gap", g.gap}, {"HH", g.HH}, {"FH", g.FH}, {"CT", g.CT},
+            {"CL", g.CL},   {"pages", l.pages}};
+        for (const auto &m : members)
+            EXPECT_EQ(j[m.first].toInt(-1), m.second) << m.first;
+        const QJsonObject lh = j["lineHeights"].toObject();
+        EXPECT_EQ(lh["header"].toInt(), l.fonts.headerTH);
+        EXPECT_EQ(lh["footer"].toInt(), l.fonts.footerTH);
+        EXPECT_EQ(lh["heading"].toInt(), l.fonts.headingTH);
+        EXPECT_EQ(lh["headingNoFields"].toInt(), l.fonts.headingNoFieldsTH);
+        EXPECT_EQ(lh["intro"].toInt(), l.fonts.introTH);
+        EXPECT_EQ(lh["textLabel"].toInt(), l.fonts.textLabelTH);
+        EXPECT_EQ(lh["checkLabel"].toInt(), l.fonts.checkLabelTH);
+        const QJsonArray elements = j["elements"].toArray();
+        ASSERT_EQ(elements.size(), qsizetype(l.elements.size()));
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            const QJsonObject e = elements[i].toObject();
+            const TPlacedElement &want = l.elements[size_t(i)];
+            EXPECT_EQ(e["category"].toInt(), want.category);
+            EXPECT_EQ(e["page"].toInt(), want.page);
+            EXPECT_EQ(e["x"].toDouble(), want.x);
+            EXPECT_EQ(e["y"].toInt(), want.y);
+            if (want.type == TElementType::Heading) {
+                EXPECT_EQ(e["type"].toString(), "heading");
+                EXPECT_EQ(e["T"].toInt(), want.T);
+            } else {
+                EXPECT_EQ(e["type"].toString(), "field");
+                EXPECT_EQ(e["field"].toInt(), want.field);
+                EXPECT_EQ(e["kind"].toInt(), want.kind);
+                EXPECT_EQ(e["w"].toDouble(), want.w) << "fractional widths print exactly";
+                EXPECT_EQ(e["h"].toDouble(), want.h);
+                EXPECT_EQ(e.contains("labelW"), want.kind == fkRadio);
+                if (want.kind == fkRadio) {
+                    EXPECT_EQ(e["labelW"].toInt(), want.labelW);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ExportModes, LayoutJsonNamesPicturesAndIntroductions)
+{
+    TTestForm f;
+    f.KatWithPicture("A", SolidPng(dir, "p.png", 40, 30, Qt::red), 3, 1, false, "Einleitung");
+    f.KatWithPicture("B", SolidPng(dir, "q.png", 40, 30, Qt::red), 1, 0, false);
+    const QString fdx = Save(f, "pics.fdx");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(CmdLayoutJson({fdx}), 0);
+    const QJsonArray elements =
+        QJsonDocument::fromJson(QByteArray::fromStdString(testing::internal::GetCapturedStdout()))
+            .object()["elements"]
+            .toArray();
+    QStringList seen;
+    for (const QJsonValue &v : elements) {
+        const QJsonObject e = v.toObject();
+        seen << e["type"].toString() + QLatin1Char('/') + e["placement"].toString();
+        if (e["type"] == QLatin1String("picture") || e["type"] == QLatin1String("intro")) {
+            EXPECT_GT(e["w"].toInt(), 0);
+            EXPECT_GT(e["h"].toInt(), 0);
+        }
+    }
+    EXPECT_EQ(seen, QStringList({"heading/", "picture/below", "intro/", "heading/", "picture/before"}));
+}
+
+TEST_F(ExportModes, LayoutJsonKeepsIntegersWholeAndFractionsExact)
+{
+    TTestForm f;
+    f.Kat("A");
+    f.Text("Name", 6, 1.25);
+    f.Check("c", 0.77);
+    f.Radio("Ja", 0.5);
+    const QString fdx = Save(f, "types.fdx");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(CmdLayoutJson({fdx}), 0);
+    const QJsonObject j =
+        QJsonDocument::fromJson(QByteArray::fromStdString(testing::internal::GetCapturedStdout())).object();
+    const auto isInteger = [](const QJsonValue &v) { return v.toVariant().typeId() == QMetaType::LongLong; };
+    for (const char *name : {"dpi", "PW", "PH", "left", "CT", "CL", "pages"})
+        EXPECT_TRUE(isInteger(j[name])) << name;
+    EXPECT_TRUE(isInteger(j["lineHeights"].toObject()["checkLabel"]));
+    const TPageLayout l = f.Layout();
+    const std::vector<TPlacedElement> want = Fields(l);
+    QJsonArray fields;
+    for (const QJsonValue &v : j["elements"].toArray())
+        if (v.toObject()["type"] == QLatin1String("field"))
+            fields.append(v);
+    ASSERT_EQ(fields.size(), 3);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QJsonObject e = fields[i].toObject();
+        EXPECT_TRUE(isInteger(e["y"]));
+        EXPECT_TRUE(isInteger(e["page"]));
+        EXPECT_EQ(isInteger(e["h"]), want[size_t(i)].kind == fkText) << "text fields have a rounded height";
+        EXPECT_EQ(e["w"].toDouble(), want[size_t(i)].w);
+        EXPECT_EQ(e["x"].toDouble(), want[size_t(i)].x);
+    }
+    EXPECT_NE(fields[0].toObject()["w"].toDouble(), std::trunc(want[0].w)) << "a fractional width keeps its fraction";
+    EXPECT_TRUE(isInteger(fields[2].toObject()["labelW"]));
+}
+
+TEST_F(ExportModes, ASavedFormFindsItsPicturesWhateverFolderIsCurrent)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("project"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("elsewhere"));
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    SolidPng(dir, "project/logo.png", 20, 10, blue);
+    SolidPng(dir, "project/cat.png", 40, 30, red);
+    TTestForm f;
+    f.settings = PlainSettings();
+    f.settings.KopfEd = QStringLiteral("Kopf");
+    f.settings.FarbRechtKopfCheck = false;
+    f.settings.FilenameEdit1 = QStringLiteral("logo.png");
+    f.KatWithPicture("A", "cat.png", 3, 1, false);
+    f.Text("Name", 6, 1);
+    const QString fdx = Save(f, "project/form.fdx");
+    const TCurrentFolder current(dir.filePath("elsewhere"));
+    ASSERT_TRUE(current.Entered());
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(CmdExportPng({"page", fdx}), 0);
+    testing::internal::GetCapturedStdout();
+    const QImage page(dir.filePath("elsewhere/page-1.png"));
+    ASSERT_FALSE(page.isNull());
+    const TPageGeometry g = f.Layout().geometry;
+    EXPECT_GT(CountColor(page, QRect(0, 0, page.width(), g.CT), blue), 0) << "the logo in the header";
+    EXPECT_GT(CountColor(page, QRect(0, g.CT, page.width(), page.height()), red), 0) << "the category picture";
+}
+
+TEST_F(ExportModes, FillableFailuresNameTheFileAndLeaveNoPdf)
+{
+    TTestForm f;
+    f.Kat("A");
+    f.Text("Name", 6, 1);
+    const QString fdx = Save(f, "form.fdx");
+    const QString previous = dir.filePath("previous.pdf");
+    ASSERT_TRUE(WriteFileBytes(previous, "the previous file"));
+    QFile damaged(dir.filePath("damaged.fdx"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("no project file");
+    damaged.close();
+    struct Case {
+        const char *what;
+        QStringList args;
+        QString mentions;
+        QString untouched; // the output file: as it was before, or absent
+    };
+    const QString missingFolder = dir.filePath("no/such/dir/x.pdf");
+    const Case cases[] = {
+        {"damaged project file", {previous, damaged.fileName(), "--fillable"}, damaged.fileName(), previous},
+        {"missing project file", {previous, dir.filePath("missing.fdx"), "--fillable"}, "missing.fdx", previous},
+        {"output in a missing folder", {missingFolder, fdx, "--fillable"}, "x.pdf", missingFolder},
+        {"output is a folder", {dir.path(), fdx, "--fillable"}, dir.path(), QString()},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int rc = CmdExportPdf(c.args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rc, 1) << c.what;
+        EXPECT_NE(err.find(c.mentions.toStdString()), std::string::npos) << c.what << ": " << err;
+        // "file: reason"
+        EXPECT_NE(err.find(c.mentions.toStdString() + ": "), std::string::npos) << c.what << ": " << err;
+        EXPECT_TRUE(printed.empty()) << c.what;
+        if (c.untouched == previous) {
+            EXPECT_EQ(ReadFileBytes(previous), QByteArray("the previous file")) << c.what;
+        } else if (!c.untouched.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.untouched)) << c.what;
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"damaged.fdx", "form.fdx", "previous.pdf"}))
+        << "no temporary file stays behind";
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// The translation editor over a table of its own: the grid, typing, search,
+// delete and the atomic write after every change.
+
+#include "language/messages.h"
+#include "gui/language/translateform.h"
+#include "language/transtable.h"
+#include "tests/gui/main/windowfixture.h"
+#include "tests/language/transbytes.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QString German(int n) { return QString::fromUtf16(MessageText(n)); }
+
+QByteArray Read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A table read from hand-made bytes; rows are German, English.
+struct TEditor {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("translate.dat"));
+    std::unique_ptr<TTranslation> t;
+    std::unique_ptr<TTranslateForm> form;
+    explicit TEditor(const QList<QPair<QString, QString>> &rows)
+    {
+        std::vector<std::vector<QString>> cells;
+        for (const auto &[de, en] : rows) {
+            std::vector<QString> row(kTransColumns);
+            row[0] = de;
+            row[1] = en;
+            cells.push_back(row);
+        }
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(TableBytes(kTransColumns, int32_t(cells.size()), cells));
+        file.close();
+        t = std::make_unique<TTranslation>(path);
+        t->BuildTranslation();
+        t->language = 1;
+        form = std::make_unique<TTranslateForm>(*t);
+        form->FillStringGrid();
+    }
+    QString Grid(int row, int col) const
+    {
+        const QTableWidgetItem *item = form->StringGrid1->item(row, col);
+        return item ? item->text() : QString();
+    }
+};
+
+const QList<QPair<QString, QString>> kRows = {
+    {QStringLiteral("Suchen"), QStringLiteral("Search")},
+    {QStringLiteral("Übersetzen"), QStringLiteral("Translate")},
+    {QStringLiteral("Nochmal suchen?"), QStringLiteral("Search again?")},
+    {QStringLiteral("Speichern"), QStringLiteral("Save")},
+    {German(31), QStringLiteral("Delete this row?")},
+};
+
+} // namespace
+
+class TTranslateFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void gridShowsTheTableUnderTheHeaders();
+    void typingWritesTheCellEachTime();
+    void interruptedWriteLeavesThePreviousFile();
+    void searchStopsAtEveryMatch_data();
+    void searchStopsAtEveryMatch();
+    void searchEndsOnNo();
+    void deleteKeepsLaterRowsFindingTheirTranslation();
+    void deleteAnsweredNoStillWrites();
+    void escAsksToDelete();
+    void fixedColumnHidesTheEditableGerman();
+};
+
+void TTranslateFormTest::gridShowsTheTableUnderTheHeaders()
+{
+    TEditor e(kRows);
+    QCOMPARE(e.form->StringGrid1->rowCount(), 6);
+    QCOMPARE(e.form->StringGrid1->columnCount(), kTransColumns);
+    const QStringList headers = {"German", "English", "Français", "Nederlands", "language4"};
+    for (int c = 0; c < headers.size(); ++c)
+        QCOMPARE(e.Grid(0, c), headers[c]);
+    QCOMPARE(e.Grid(0, 19), QStringLiteral("language19"));
+    QCOMPARE(e.Grid(2, 0), QStringLiteral("Übersetzen"));
+    QCOMPARE(e.Grid(2, 1), QStringLiteral("Translate"));
+    QCOMPARE(e.Grid(4, 2), QString());
+}
+
+void TTranslateFormTest::typingWritesTheCellEachTime()
+{
+    TEditor e(kRows);
+    QTableWidget *grid = e.form->StringGrid1;
+    QList<QByteArray> files;
+    for (const char *typed : {"B", "Bu", "Buc"}) {
+        grid->item(4, 2)->setText(QString::fromLatin1(typed));
+        files << Read(e.path);
+    }
+    QCOMPARE(e.t->Cell(3, 2), QStringLiteral("Buc"));
+    QVERIFY(files[0] != files[1] && files[1] != files[2]);
+    TTranslation reread(e.path);
+    reread.BuildTranslation();
+    QCOMPARE(reread.Cell(3, 2), QStringLiteral("Buc"));
+    // The header row is not the table: it changes nothing but still writes.
+    QFile::remove(e.path);
+    e.form->StringGrid1SetEditText(1, 0, QStringLiteral("Englisch"));
+    QVERIFY(QFile::exists(e.path));
+    QCOMPARE(e.t->RowCount(), 5);
+}
+
+void TTranslateFormTest::interruptedWriteLeavesThePreviousFile()
+{
+    QList<QPair<QString, QString>> many;
+    for (int i = 0; i < 400; ++i)
+        many.append({QStringLiteral("Ein längerer deutscher Text Nummer %1").arg(i),
+                     QStringLiteral("A longer English text number %1").arg(i)});
+    TEditor e(many);
+    const QByteArray before = Read(e.path);
+    QVERIFY(before.size() > 8192);
+
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    e.form->StringGrid1->item(1, 1)->setText(QStringLiteral("Changed"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(Read(e.path), before);
+    QCOMPARE(e.t->Cell(0, 1), QStringLiteral("Changed"));
+    QCOMPARE(QDir(e.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("translate.dat")});
+}
+
+void TTranslateFormTest::searchStopsAtEveryMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QPoint>>("stops"); // (column, grid row)
+    QTest::newRow("any letter case") << "suchen"
+                                     << QList<QPoint>{{0, 1}, {0, 3}};
+    QTest::newRow("header first") << "English" << QList<QPoint>{{1, 0}};
+    QTest::newRow("a-z folded") << "SEARCH" << QList<QPoint>{{1, 1}, {1, 3}};
+    QTest::newRow("umlaut keeps its case") << "übersetzen" << QList<QPoint>{};
+    QTest::newRow("capital umlaut") << "Übersetzen" << QList<QPoint>{{0, 2}};
+    QTest::newRow("empty") << "" << QList<QPoint>{};
+}
+
+void TTranslateFormTest::searchStopsAtEveryMatch()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QPoint>, stops);
+    TEditor e(kRows);
+    e.form->FilterEdit->setText(text);
+    QList<QPoint> seen;
+    TMessageSeen box;
+    TModalScript script;
+    for (int i = 0; i < stops.size(); ++i) {
+        script.Then([&](QWidget *dialog) {
+            seen << QPoint(e.form->StringGrid1->currentColumn(), e.form->StringGrid1->currentRow());
+            Answer(QMessageBox::Yes, &box)(dialog);
+        });
+    }
+    e.form->FilterBtnClick();
+    WaitFor(script);
+    QCOMPARE(seen, stops);
+    QCOMPARE(script.Unexpected(), 0);
+    if (!stops.isEmpty()) {
+        // Messages 29 and 30 in the table's English.
+        QCOMPARE(box.title, QStringLiteral("Search"));
+        QCOMPARE(box.text, QStringLiteral("Search again?"));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+}
+
+void TTranslateFormTest::searchEndsOnNo()
+{
+    TEditor e(kRows);
+    e.form->FilterEdit->setText(QStringLiteral("such"));
+    TModalScript script;
+    script.Then(Answer(QMessageBox::No));
+    e.form->FilterBtnClick();
+    WaitFor(script);
+    QTest::qWait(30);
+    QCOMPARE(script.Unexpected(), 0);
+    QCOMPARE(e.form->StringGrid1->currentRow(), 1);
+}
+
+void TTranslateFormTest::deleteKeepsLaterRowsFindingTheirTranslation()
+{
+    TEditor e(kRows);
+    e.form->StringGrid1->setCurrentCell(2, 1);
+    TMessageSeen box;
+    TModalScript script;
+    script.Then(Answer(QMessageBox::Yes, &box));
+    e.form->DeleteRowBtnClick();
+    WaitFor(script);
+    QCOMPARE(box.text, QStringLiteral("Übersetzen"));
+    QCOMPARE(box.title, QStringLiteral("Delete this row?"));
+    QCOMPARE(e.t->RowCount(), 4);
+    QCOMPARE(e.form->StringGrid1->rowCount(), 5);
+    QCOMPARE(e.form->StringGrid1->currentRow(), 2);
+    QCOMPARE(e.Grid(2, 0), QStringLiteral("Nochmal suchen?"));
+    QCOMPARE(e.t->TranslateText(QStringLiteral("Nochmal suchen?")), QStringLiteral("Search again?"));
+    QCOMPARE(e.t->TranslateText(QStringLiteral("Speichern")), QStringLiteral("Save"));
+    TTranslation reread(e.path);
+    reread.BuildTranslation();
+    QCOMPARE(reread.RowCount(), 4);
+
+    // The last row: the grid shrinks and the cursor has no row to go back to.
+    e.form->StringGrid1->setCurrentCell(4, 0);
+    script.Then(Answer(QMessageBox::Yes));
+    e.form->DeleteRowBtnClick();
+    WaitFor(script);
+    QCOMPARE(e.form->StringGrid1->rowCount(), 4);
+    QCOMPARE(e.t->RowCount(), 3);
+}
+
+void TTranslateFormTest::deleteAnsweredNoStillWrites()
+{
+    TEditor e(kRows);
+    QFile::remove(e.path);
+    e.form->StringGrid1->setCurrentCell(1, 0);
+    TModalScript script;
+    script.Then(Answer(QMessageBox::No)).Then(Answer(QMessageBox::Cancel));
+    e.form->DeleteRowBtnClick();
+    e.form->DeleteRowBtnClick();
+    WaitFor(script);
+    QCOMPARE(e.t->RowCount(), 5);
+    QVERIFY(QFile::exists(e.path));
+    // The header row asks nothing.
+    e.form->StringGrid1->setCurrentCell(0, 0);
+    e.form->DeleteRowBtnClick();
+    QTest::qWait(30);
+    QCOMPARE(script.Unexpected(), 0);
+}
+
+void TTranslateFormTest::escAsksToDelete()
+{
+    TEditor e(kRows);
+    TModalScript script;
+    TMessageSeen box;
+    script.Then(Answer(QMessageBox::Yes, &box));
+    QTimer::singleShot(0, [&] {
+        e.form->StringGrid1->setCurrentCell(4, 1);
+        QTest::keyClick(e.form->StringGrid1, Qt::Key_Escape);
+    });
+    QTimer::singleShot(300, e.form.get(), [&] { e.form->BackBtn->click(); });
+    QCOMPARE(e.form->exec(), int(QDialog::Accepted));
+    WaitFor(script);
+    QCOMPARE(box.text, QStringLiteral("Speichern"));
+    QCOMPARE(e.t->RowCount(), 4);
+}
+
+void TTranslateFormTest::fixedColumnHidesTheEditableGerman()
+{
+    TEditor e(kRows);
+    e.form->FixedColCheck->click();
+    QVERIFY(e.form->StringGrid1->isColumnHidden(0));
+    QCOMPARE(e.form->StringGrid1->verticalHeaderItem(2)->text(), QStringLiteral("Übersetzen"));
+    e.form->FixedColCheck->click();
+    QVERIFY(!e.form->StringGrid1->isColumnHidden(0));
+}
+
+QTEST_MAIN(TTranslateFormTest)
+#include "translateform_test.moc"

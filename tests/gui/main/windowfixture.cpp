@@ -1,0 +1,93 @@
+#include "tests/gui/main/windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+TModalScript::TModalScript()
+{
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, this, &TModalScript::Poll);
+    timer.start();
+}
+
+TModalScript &TModalScript::Then(Step step)
+{
+    steps.push_back(std::move(step));
+    return *this;
+}
+
+void TModalScript::Poll()
+{
+    QWidget *dialog = qApp->activeModalWidget();
+    if (!dialog || dialog == last)
+        return;
+    last = dialog;
+    // A dialog made once and shown again counts anew once it was closed.
+    if (auto *d = qobject_cast<QDialog *>(dialog))
+        connect(d, &QDialog::finished, this, [this] { last = nullptr; }, Qt::SingleShotConnection);
+    if (steps.empty()) {
+        ++unexpected;
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return;
+    }
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    step(dialog);
+    // A step whose check failed left its dialog open; closing it lets the
+    // test end with the failure instead of waiting for the watchdog.
+    if (QTest::currentTestFailed())
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+}
+
+TModalScript::Step Answer(QMessageBox::StandardButton button, TMessageSeen *seen)
+{
+    return [button, seen](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY2(box, qPrintable(QStringLiteral("expected a message box, got ") + dialog->metaObject()->className()));
+        if (seen)
+            *seen = TMessageSeen{box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
+        QAbstractButton *b = box->button(button);
+        QVERIFY(b);
+        b->click();
+    };
+}
+
+TModalScript::Step ChooseFile(const QString &path)
+{
+    return [path](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY2(files, qPrintable(QStringLiteral("expected a file dialog, got ") + dialog->metaObject()->className()));
+        files->selectFile(path);
+        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+    };
+}
+
+TModalScript::Step Cancel()
+{
+    return [](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); };
+}
+
+void WaitFor(const TModalScript &script) { QTRY_COMPARE_WITH_TIMEOUT(script.Pending(), 0, 5000); }
+
+TWindowFixture::TWindowFixture(const QStringList &arguments, bool keepOffer)
+{
+    window = std::make_unique<TMainForm>(arguments, dir.path() + QLatin1Char('/'));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the main window was not exposed");
+    if (!keepOffer)
+        window->Timer1->stop();
+}
+
+TWindowFixture::~TWindowFixture() = default;
+
+QString TWindowFixture::SampleCopy(const QString &name) const
+{
+    const QString target = dir.filePath(name);
+    QFile::remove(target);
+    QFile::copy(QStringLiteral(FORMIDEX_DATA_DIR "/test.fdx"), target);
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    return target;
+}

@@ -1,0 +1,192 @@
+// The preview in the window draws the pages as --export-png does, whatever
+// part of the page the scroll box exposes.
+
+#include "gui/main/mainwindow.h"
+#include "gui/cli/exportcommands.h"
+#include "gui/preview/preview.h"
+#include "layout/printjob.h"
+#include "layout/startup.h"
+#include "tests/gui/main/windowfixture.h"
+#include "tests/testfiles.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void previewEqualsExportPng_data();
+    void previewEqualsExportPng();
+    void previewBoxFollowsZoomWithMargins();
+    void pdfExport_data();
+    void pdfExport();
+    void fillableExportFollowsPdfExport();
+};
+
+void PreviewTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    StartUp();
+    // The export takes A4 at 600 dpi, the preview the current printer's page.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("a printer is installed: the preview follows its page, not the export's A4");
+}
+
+void PreviewTest::previewEqualsExportPng_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("page");
+    QTest::newRow("zoom 100") << 100 << 1;
+    QTest::newRow("zoom 400") << 400 << 1;
+    QTest::newRow("zoom 400, page 2") << 400 << 2;
+}
+
+void PreviewTest::previewEqualsExportPng()
+{
+    QFETCH(int, zoom);
+    QFETCH(int, page);
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    const QString sample = f.SampleCopy();
+    QVERIFY(w.OpenFileWithName(sample));
+    w.PageControl1->setCurrentIndex(2);
+    w.ZoomEd->setValue(zoom);
+    w.SeiteEd->setValue(page);
+    const int dpi = w.PaintBox1->logicalDpiX();
+
+    const QString prefix = f.Path("export");
+    QCOMPARE(CmdExportPng({prefix, sample, "--page", QString::number(page), "--zoom", QString::number(zoom), "--dpi",
+                           QString::number(dpi)}),
+             0);
+    const QImage expected = QImage(QString("%1-%2.png").arg(prefix).arg(page)).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(w.PaintBox1->size(), QSize(expected.width(), expected.height() + 8));
+
+    // The page as the scroll box shows it, viewport by viewport.
+    const QSize view = w.ScrollBox1->viewport()->size();
+    for (int y = 0; y < expected.height(); y += view.height()) {
+        for (int x = 0; x < expected.width(); x += view.width()) {
+            const QRect part = QRect(QPoint(x, y), view) & expected.rect();
+            const QImage shown = w.PaintBox1->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), part.size());
+            const QImage want = expected.copy(part);
+            if (shown != want) {
+                shown.save(f.Path("shown.png"));
+                QFAIL(qPrintable(QString("part %1,%2 %3x%4 differs").arg(x).arg(y).arg(part.width()).arg(part.height())));
+            }
+        }
+    }
+}
+
+void PreviewTest::previewBoxFollowsZoomWithMargins()
+{
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    w.PageControl1->setCurrentIndex(2);
+    const int dpi = w.PaintBox1->logicalDpiX();
+    QPageLayout a4;
+    QVERIFY(PaperLayout("A4", &a4));
+    const TPrinterPage printer = PaperPage(a4, 600); // no printer: A4 at 600 dpi
+    for (int zoom : {100, 200, 1000}) {
+        w.ZoomEd->setValue(zoom);
+        const int W = int(double(printer.width * dpi) / 600 * zoom / 100);
+        const int H = int(double(printer.height * dpi) / 600 * zoom / 100);
+        QCOMPARE(w.PaintBox1->geometry(), QRect(8, 8, W, H + 8));
+        QCOMPARE(w.ScrollBox1->widget()->size(), QSize(W + 8, H + 16));
+    }
+    // The largest page scrolls to its end.
+    QScrollBar *bar = w.ScrollBox1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCOMPARE(bar->maximum(), w.ScrollBox1->widget()->height() - w.ScrollBox1->viewport()->height());
+}
+
+void PreviewTest::pdfExport_data()
+{
+    // "Drucken" without a printer, "Als PDF exportieren..." or "Als ausfüllbares PDF exportieren..."
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("export") << "export" << true;
+    QTest::newRow("print without a printer") << "print" << true;
+    QTest::newRow("fillable export") << "fillable" << true;
+    QTest::newRow("export into a missing folder") << "export" << false;
+    QTest::newRow("print into a missing folder") << "print" << false;
+    QTest::newRow("fillable export into a missing folder") << "fillable" << false;
+}
+
+void PreviewTest::pdfExport()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, writable);
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    QVERIFY(w.OpenFileWithName(f.SampleCopy()));
+    const QString pdf = writable ? f.Path("formular.pdf") : f.Path("fehlt/formular.pdf");
+    TMessageSeen error;
+    TModalScript script;
+    script.Then([pdf](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        QCOMPARE(files->nameFilters(), QStringList("PDF (*.pdf)"));
+        files->selectFile(pdf);
+        // The missing folder is refused by the dialog itself; the name is
+        // taken as typed, as a dialog of the desktop may pass it on.
+        QMetaObject::invokeMethod(files, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+    });
+    if (!writable)
+        script.Then(Answer(QMessageBox::Ok, &error));
+    if (how == "print")
+        w.DruckenBtn->click();
+    else if (how == "export")
+        w.AlsPDFexportieren1->trigger();
+    else
+        w.AlsausfuellbaresPDFexportieren1->trigger();
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
+    if (writable) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(PdfPages(pdf), 2);
+        // The sample's 26 field boxes, each a widget of the form.
+        QCOMPARE(bytes.count("/AcroForm"), how == "fillable" ? 1 : 0);
+        static const QRegularExpression widget("/Subtype\\s*/Widget");
+        QCOMPARE(QString::fromLatin1(bytes).count(widget), how == "fillable" ? 26 : 0);
+    } else {
+        QCOMPARE(error.icon, QMessageBox::Critical);
+        QCOMPARE(error.title, w.GetMessageText(21));
+        // file name: reason
+        const QString named = "fehlt/formular.pdf: ";
+        QVERIFY2(error.text.contains(named), qPrintable(error.text));
+        QVERIFY2(!error.text.endsWith(named), "the box names a reason");
+    }
+}
+
+void PreviewTest::fillableExportFollowsPdfExport()
+{
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    QMenu *datei = w.menuBar()->findChild<QMenu *>("Datei1");
+    QVERIFY(datei);
+    const QList<QAction *> items = datei->actions();
+    const qsizetype pdf = items.indexOf(w.AlsPDFexportieren1);
+    QVERIFY(pdf >= 0);
+    QCOMPARE(items.value(pdf + 1), w.AlsausfuellbaresPDFexportieren1);
+    QCOMPARE(w.AlsausfuellbaresPDFexportieren1->objectName(), QString("AlsausfuellbaresPDFexportieren1"));
+    QCOMPARE(w.AlsausfuellbaresPDFexportieren1->text(), QString("Als ausfüllbares PDF exportieren..."));
+}
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
