@@ -1,7 +1,6 @@
 // The translation editor over a table of its own: the grid, typing, search,
 // delete and the atomic write after every change.
 
-#include "language/messages.h"
 #include "language/translateform.h"
 #include "language/transtable.h"
 #include "tests/core/windowfixture.h"
@@ -19,8 +18,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QString German(int n) { return QString::fromUtf16(MessageText(n)); }
 
 QByteArray Read(const QString &path)
 {
@@ -65,7 +62,7 @@ const QList<QPair<QString, QString>> kRows = {
     {QStringLiteral("Übersetzen"), QStringLiteral("Translate")},
     {QStringLiteral("Nochmal suchen?"), QStringLiteral("Search again?")},
     {QStringLiteral("Speichern"), QStringLiteral("Save")},
-    {German(31), QStringLiteral("Delete this row?")},
+    {QStringLiteral("Wollen Sie diese Zeile löschen?"), QStringLiteral("Delete this row?")},
 };
 
 } // namespace
