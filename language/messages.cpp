@@ -3,21 +3,21 @@
 namespace {
 
 const TMessage kMessages[] = {
-    {2, u"Bitte schließen Sie das Program und starten Sie es neu."},
-    {3, u"Übersetzen"},
-    {10, u"Wollen Sie die folgende Kategorie und alle enthaltenden Formularfelder wirklich endgültig löschen: "},
-    {11, u"Kategorie löschen"},
-    {12, u"Die Datei wurde noch nicht gespeichert. Wollen Sie jetzt speichern?"},
-    {13, u"Speichern"},
-    {20, u"Neues Produkt"},
-    {21, u"Formular drucken"},
-    {24, u"unbenannt"},
-    {27, u"Wollen Sie die Test Projektdatei öffnen lassen?"},
-    {28, u"Testdatei öffnen?"},
-    {29, u"Suchen"},
-    {30, u"Nochmal suchen?"},
-    {31, u"Wollen Sie diese Zeile löschen?"},
-    {32, u"test.fdx"},
+    {msgRestartProgram, u"Bitte schließen Sie das Program und starten Sie es neu."},
+    {msgTranslateTitle, u"Übersetzen"},
+    {msgDeleteCategoryQuestion, u"Wollen Sie die folgende Kategorie und alle enthaltenden Formularfelder wirklich endgültig löschen: "},
+    {msgDeleteCategoryTitle, u"Kategorie löschen"},
+    {msgSaveChangesQuestion, u"Die Datei wurde noch nicht gespeichert. Wollen Sie jetzt speichern?"},
+    {msgSaveTitle, u"Speichern"},
+    {msgNewProductName, u"Neues Produkt"},
+    {msgPrintFormTitle, u"Formular drucken"},
+    {msgUntitledName, u"unbenannt"},
+    {msgOpenTestFileQuestion, u"Wollen Sie die Test Projektdatei öffnen lassen?"},
+    {msgOpenTestFileTitle, u"Testdatei öffnen?"},
+    {msgSearchTitle, u"Suchen"},
+    {msgSearchAgainQuestion, u"Nochmal suchen?"},
+    {msgDeleteRowQuestion, u"Wollen Sie diese Zeile löschen?"},
+    {msgTestFileName, u"test.fdx"},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/dynaarray.h"
 #include "core/error.h"
+#include "language/messages.h"
 
 #include <QString>
 

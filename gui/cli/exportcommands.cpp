@@ -77,7 +77,7 @@ int CmdExportPdf(const QStringList &args)
     TPrinterPage page;
     if (!PrinterPage(o, paper, page) || !LoadForm(o.files[1], form))
         return 1;
-    const QString title = QString::fromUtf16(MessageText(21));
+    const QString title = QString::fromUtf16(MessageText(msgPrintFormTitle));
     TError error;
     const int pages = PrintPdfFile(out, form.Context(page), paper, o.printerDpi, title,
                                    o.fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error);

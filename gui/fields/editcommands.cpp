@@ -120,8 +120,8 @@ void TMainForm::KategorieLoechenBtnClick()
     const int k = SelectedKat();
     if (k < 0)
         return;
-    const QString text = GetMessageText(10) + QLatin1Char('"') + Text(doc.Kat(k)->name) + QLatin1Char('"');
-    QMessageBox box(QMessageBox::Question, GetMessageText(11), text,
+    const QString text = GetMessageText(msgDeleteCategoryQuestion) + QLatin1Char('"') + Text(doc.Kat(k)->name) + QLatin1Char('"');
+    QMessageBox box(QMessageBox::Question, GetMessageText(msgDeleteCategoryTitle), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     if (box.exec() != QMessageBox::Yes)
         return;
@@ -164,7 +164,7 @@ void TMainForm::NewProd(int32_t kind, const TText &undoText)
     if (k < 0)
         return;
     doc.akat = doc.kats->GetObject(uint32_t(k));
-    doc.AddProd(GetMessageText(20), kind, BreitDefEd->value(), HochDefEd->value());
+    doc.AddProd(GetMessageText(msgNewProductName), kind, BreitDefEd->value(), HochDefEd->value());
     ListProds();
     ListView1->setCurrentItem(ListView1->topLevelItem(ListView1->topLevelItemCount() - 1));
     ListView1Click();

@@ -60,5 +60,5 @@ void TMainForm::bersetzen1Click()
 
 void TMainForm::ShowRestartBox()
 {
-    QMessageBox::information(this, GetMessageText(3), GetMessageText(2), QMessageBox::Ok);
+    QMessageBox::information(this, GetMessageText(msgTranslateTitle), GetMessageText(msgRestartProgram), QMessageBox::Ok);
 }

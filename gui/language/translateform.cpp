@@ -158,8 +158,8 @@ void TTranslateForm::FilterBtnClick()
             StringGrid1->setCurrentCell(r, c, QItemSelectionModel::ClearAndSelect);
             StringGrid1->scrollToItem(item, QAbstractItemView::PositionAtTop);
             StringGrid1->horizontalScrollBar()->setValue(c);
-            const auto answer = QMessageBox::question(this, translation.GetMessageText(29),
-                                                      translation.GetMessageText(30),
+            const auto answer = QMessageBox::question(this, translation.GetMessageText(msgSearchTitle),
+                                                      translation.GetMessageText(msgSearchAgainQuestion),
                                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes)
                 return;
@@ -171,7 +171,7 @@ void TTranslateForm::DeleteRowBtnClick()
 {
     const int r = StringGrid1->currentRow();
     if (r >= 1 && r <= translation.RowCount()) {
-        const auto answer = QMessageBox::question(this, translation.GetMessageText(31), translation.Cell(r - 1, 0),
+        const auto answer = QMessageBox::question(this, translation.GetMessageText(msgDeleteRowQuestion), translation.Cell(r - 1, 0),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                                   QMessageBox::Yes);
         if (answer == QMessageBox::Yes)

@@ -387,7 +387,7 @@ void TMainForm::FormCreate()
     translation->onDamage = nullptr;
     if (damage.Failed())
         QMessageBox::warning(this, QString(), ErrorText(damage, translation.get()), QMessageBox::Ok);
-    doc.untitledName = [this] { return GetMessageText(24); };
+    doc.untitledName = [this] { return GetMessageText(msgUntitledName); };
     doc.titleChanged = [this](const QString &title) {
         setWindowTitle(title);
         DocumentChanged();
@@ -431,10 +431,10 @@ void TMainForm::FormShow()
 void TMainForm::Timer1Timer()
 {
     Timer1->stop();
-    const auto answer = QMessageBox::question(this, GetMessageText(28), GetMessageText(27),
+    const auto answer = QMessageBox::question(this, GetMessageText(msgOpenTestFileTitle), GetMessageText(msgOpenTestFileQuestion),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
-        OpenFileWithName(GetMessageText(32));
+        OpenFileWithName(GetMessageText(msgTestFileName));
 }
 
 bool TMainForm::OpenFileWithName(const QString &path, TError *error)
@@ -458,7 +458,7 @@ bool TMainForm::AskToSave()
 {
     if (!doc.changed)
         return true;
-    const auto answer = QMessageBox::question(this, GetMessageText(13), GetMessageText(12),
+    const auto answer = QMessageBox::question(this, GetMessageText(msgSaveTitle), GetMessageText(msgSaveChangesQuestion),
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                               QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
@@ -509,7 +509,7 @@ bool TMainForm::SaveFile()
     if (ok)
         DocumentSaved();
     else
-        ShowError(GetMessageText(13), error);
+        ShowError(GetMessageText(msgSaveTitle), error);
     return ok;
 }
 
@@ -524,7 +524,7 @@ void TMainForm::SaveAsBtnClick()
     if (SaveTheFile(doc, settings, &error))
         DocumentSaved();
     else
-        ShowError(GetMessageText(13), error);
+        ShowError(GetMessageText(msgSaveTitle), error);
 }
 
 void TMainForm::EndeBtnClick() { close(); }

@@ -12,6 +12,7 @@
 #include "core/optionsfile.h"
 #include "layout/renderer.h"
 #include "core/settings.h"
+#include "language/messages.h"
 #include "layout/pagepictures.h"
 
 #include <QMainWindow>

@@ -196,7 +196,7 @@ QString TMainForm::AskPdfName()
 
 bool TMainForm::PrintInto(QPrinter &target)
 {
-    const QString title = GetMessageText(21);
+    const QString title = GetMessageText(msgPrintFormTitle);
     const int pages = PrintForm(target, Context(), title);
     if (pages > 0 && target.printerState() != QPrinter::Error)
         return true;
@@ -210,7 +210,7 @@ bool TMainForm::ExportPdf(TPdfKind kind)
     if (name.isEmpty())
         return false;
     // The preview's paper and resolution, so the file shows the pages as previewed.
-    const QString title = GetMessageText(21);
+    const QString title = GetMessageText(msgPrintFormTitle);
     TError error;
     if (PrintPdfFile(name, Context(), printer->pageLayout(), printer->resolution(), title, kind, &error) > 0)
         return true;

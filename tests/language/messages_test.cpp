@@ -60,7 +60,7 @@ TEST_F(Catalogue, GermanMessagesComeBackExactly)
         EXPECT_EQ(t.GetMessageText(m.n), QString::fromUtf8(m.german)) << m.n;
     }
     EXPECT_EQ(t.RowCount(), MessageCount());
-    EXPECT_TRUE(t.GetMessageText(10).endsWith(QString::fromUtf8("löschen: ")));
+    EXPECT_TRUE(t.GetMessageText(msgDeleteCategoryQuestion).endsWith(QString::fromUtf8("löschen: ")));
 }
 
 TEST_F(Catalogue, UnknownNumbersLeaveTheResultAsItWas)
@@ -88,17 +88,17 @@ TEST_F(Catalogue, RegisterMessagesAddsEveryMessageInNumberOrder)
     EXPECT_EQ(back.RowCount(), MessageCount());
 }
 
-TEST_F(Catalogue, TrailingSpaceOfMessage10SurvivesTranslation)
+TEST_F(Catalogue, TrailingSpaceOfTheDeleteCategoryQuestionSurvivesTranslation)
 {
     const QString german = QString::fromUtf8(kCatalogue[2].german);
     ASSERT_TRUE(WriteAll(t.DataFile(), TableBytes(20, 2, {Row20({german.trimmed(), "Really delete the category: "}),
                                                           Row20({"Suchen", "Search"})})));
     t.BuildTranslation();
     t.language = 1;
-    EXPECT_EQ(t.GetMessageText(10), "Really delete the category: ");
-    EXPECT_EQ(t.GetMessageText(29), "Search");
+    EXPECT_EQ(t.GetMessageText(msgDeleteCategoryQuestion), "Really delete the category: ");
+    EXPECT_EQ(t.GetMessageText(msgSearchTitle), "Search");
     t.language = 2;
-    EXPECT_EQ(t.GetMessageText(10), german);
+    EXPECT_EQ(t.GetMessageText(msgDeleteCategoryQuestion), german);
     EXPECT_EQ(t.RowCount(), 2);
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/projectfile.h"
 #include "language/errortext.h"
-#include "language/messages.h"
 #include "tests/testfiles.h"
 
 #include <QDir>

@@ -6,7 +6,6 @@
 #include "core/projectfile.h"
 #include "gui/cli/exportcommands.h"
 #include "language/errortext.h"
-#include "language/messages.h"
 #include "tests/testfiles.h"
 
 #include <QDir>
@@ -51,11 +50,11 @@ TEST_F(ExportModes, ExportPdf)
     // The document title, as the PDF writer stores it: UTF-16BE after a
     // byte order mark.
     QByteArray title("\xFE\xFF");
-    for (const QChar c : QString::fromUtf16(MessageText(21))) {
+    for (const QChar c : QStringLiteral("Formular drucken")) {
         title += char(c.unicode() >> 8);
         title += char(c.unicode() & 0xFF);
     }
-    EXPECT_TRUE(ReadFileBytes(out).contains("/Title (" + title + ")")) << "the job is titled with message 21";
+    EXPECT_TRUE(ReadFileBytes(out).contains("/Title (" + title + ")")) << "the job is titled \"Formular drucken\"";
 
     // A5 is smaller: the tall field no longer fits on the second page either.
     const QString a5 = dir.filePath("a5.pdf");

@@ -32,8 +32,6 @@ namespace {
 using TCategories = QList<QPair<QString, QStringList>>;
 using TAction = std::function<void(TMainForm &)>;
 
-QString German(int n) { return QString::fromUtf16(MessageText(n)); }
-
 QString Text(const char16_t *s) { return s ? QString::fromUtf16(s) : QString(); }
 
 // The window's document replaced by categories of text fields (width 5,
@@ -293,7 +291,8 @@ void EditCommandsTest::newFieldOfEachKind()
     QVERIFY(!w.doc.changed);
     SelectFields(w, {0});
     w.findChild<QPushButton *>(button)->click();
-    QCOMPARE(FieldNames(w, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b"), German(20)}));
+    QCOMPARE(FieldNames(w, 0),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Neues Produkt")}));
     const ProdRec &p = *w.doc.Kat(0)->prods->At(2);
     QCOMPARE(p.kind, kind);
     QCOMPARE(p.width, width);
@@ -301,8 +300,8 @@ void EditCommandsTest::newFieldOfEachKind()
     QCOMPARE(p.varianten->count, 1u);
     QCOMPARE(p.varianten->At(0)->props->count, 0u);
     QCOMPARE(w.SelectedProds(), QList<int>{2});
-    QCOMPARE(w.ProdNameEd->toPlainText(), German(20));
-    QCOMPARE(w.ProdNameEd->textCursor().selectedText(), German(20));
+    QCOMPARE(w.ProdNameEd->toPlainText(), QStringLiteral("Neues Produkt"));
+    QCOMPARE(w.ProdNameEd->textCursor().selectedText(), QStringLiteral("Neues Produkt"));
     QVERIFY(w.findChild<QRadioButton *>(radio)->isChecked());
     QCOMPARE(w.BreitFeldEd->value(), width);
     QVERIFY(w.doc.changed);
@@ -697,8 +696,9 @@ void EditCommandsTest::deleteCategoryAsks()
     else
         w.KategorieLoechenBtn->click();
     WaitFor(script);
-    QCOMPARE(seen.text, German(10) + QStringLiteral("\"Weg\""));
-    QCOMPARE(seen.title, German(11));
+    QCOMPARE(seen.text, QStringLiteral("Wollen Sie die folgende Kategorie und alle enthaltenden Formularfelder "
+                                       "wirklich endgültig löschen: \"Weg\""));
+    QCOMPARE(seen.title, QStringLiteral("Kategorie löschen"));
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes) {

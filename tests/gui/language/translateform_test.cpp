@@ -20,8 +20,6 @@
 
 namespace {
 
-QString German(int n) { return QString::fromUtf16(MessageText(n)); }
-
 QByteArray Read(const QString &path)
 {
     QFile f(path);
@@ -65,7 +63,7 @@ const QList<QPair<QString, QString>> kRows = {
     {QStringLiteral("Übersetzen"), QStringLiteral("Translate")},
     {QStringLiteral("Nochmal suchen?"), QStringLiteral("Search again?")},
     {QStringLiteral("Speichern"), QStringLiteral("Save")},
-    {German(31), QStringLiteral("Delete this row?")},
+    {QStringLiteral("Wollen Sie diese Zeile löschen?"), QStringLiteral("Delete this row?")},
 };
 
 } // namespace

@@ -38,8 +38,6 @@
 
 namespace {
 
-QString German(int n) { return QString::fromUtf16(MessageText(n)); }
-
 using TRow = std::vector<QString>; // German, English, French, Dutch
 
 void WriteTable(const QString &path, const std::vector<TRow> &rows)
@@ -360,7 +358,7 @@ void TWindowTranslationTest::emptyTableCollectsTextsAndWindowStaysGerman()
     TMainForm &w = *lw.window;
     const QStringList rows = GermanRows(lw.Path(QStringLiteral("translate.dat")));
     // The messages first, then the walk.
-    QCOMPARE(rows.first(), German(2));
+    QCOMPARE(rows.first(), QStringLiteral("Bitte schließen Sie das Program und starten Sie es neu."));
     for (const char *text : {"&Datei", "Neu", "Öffnen...", "Felder", "Übersetzen", "Zurück...", "Suchen"})
         QVERIFY2(rows.contains(QString::fromUtf8(text)), text);
     // Menus come before the items inside them.
@@ -383,7 +381,7 @@ void TWindowTranslationTest::germanStartWalksNoWindow()
     const QStringList rows = GermanRows(lw.Path(QStringLiteral("translate.dat")));
     QVERIFY(!rows.contains(QStringLiteral("&Datei")));
     QVERIFY(!rows.contains(QStringLiteral("Felder")));
-    QVERIFY(rows.contains(German(32)));
+    QVERIFY(rows.contains(QStringLiteral("test.fdx")));
     QVERIFY(lw.window->Deutsch1->isChecked());
 }
 
@@ -420,8 +418,9 @@ void TWindowTranslationTest::languageMenuAsksForRestartInTheNewLanguage()
 {
     TLangWindow lw;
     WriteTable(lw.Path(QStringLiteral("translate.dat")),
-               {{German(2), QStringLiteral("Please restart."), QStringLiteral("Veuillez redémarrer.")},
-                {German(3), QStringLiteral("Translate"), QStringLiteral("Traduire")},
+               {{QStringLiteral("Bitte schließen Sie das Program und starten Sie es neu."),
+                 QStringLiteral("Please restart."), QStringLiteral("Veuillez redémarrer.")},
+                {QStringLiteral("Übersetzen"), QStringLiteral("Translate"), QStringLiteral("Traduire")},
                 {QStringLiteral("Neu"), QStringLiteral("New"), QStringLiteral("Nouveau")}});
     WriteOptions(lw.Path(QStringLiteral("options.dat")), 1);
     lw.Start();

@@ -38,8 +38,6 @@ namespace {
 
 void *refuseEverything(std::size_t) { return nullptr; }
 
-QString German(int n) { return QString::fromUtf16(MessageText(n)); }
-
 // A document with one category, marked changed, under `fileName` (empty: untitled).
 void MakeChanged(TMainForm &w, const QString &fileName)
 {
@@ -263,9 +261,9 @@ void MainWindowTest::unsavedChangesQuestion()
         w.EndeBtn->click();
     WaitFor(script);
 
-    QCOMPARE(seen.text, w.GetMessageText(12));
-    QCOMPARE(seen.title, w.GetMessageText(13));
-    QCOMPARE(seen.text, German(12)); // no translation table in a fresh data folder
+    // No translation table in a fresh data folder: the German texts.
+    QCOMPARE(seen.text, QStringLiteral("Die Datei wurde noch nicht gespeichert. Wollen Sie jetzt speichern?"));
+    QCOMPARE(seen.title, QStringLiteral("Speichern"));
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(KatsInFile(file), saved ? 1 : -1);
@@ -415,8 +413,8 @@ void MainWindowTest::commandLineFileOpensAndOfferFollows()
     WaitFor(script);
     QDir::setCurrent(old);
 
-    QCOMPARE(offer.text, German(27));
-    QCOMPARE(offer.title, German(28));
+    QCOMPARE(offer.text, QStringLiteral("Wollen Sie die Test Projektdatei öffnen lassen?"));
+    QCOMPARE(offer.title, QStringLiteral("Testdatei öffnen?"));
     QCOMPARE(offer.buttons, QMessageBox::Yes | QMessageBox::No);
     QVERIFY(!w.Timer1->isActive());
     QCOMPARE(QFileInfo(w.doc.afilename).canonicalFilePath(),

@@ -166,7 +166,7 @@ void PreviewTest::pdfExport()
         QCOMPARE(QString::fromLatin1(bytes).count(widget), how == "fillable" ? 26 : 0);
     } else {
         QCOMPARE(error.icon, QMessageBox::Critical);
-        QCOMPARE(error.title, w.GetMessageText(21));
+        QCOMPARE(error.title, QStringLiteral("Formular drucken"));
         // file name: reason
         const QString named = "fehlt/formular.pdf: ";
         QVERIFY2(error.text.contains(named), qPrintable(error.text));
