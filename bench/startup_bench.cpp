@@ -60,7 +60,7 @@ void StartWindow(benchmark::State &state, const QString &table)
         window->show();
 
         state.PauseTiming();
-        window->Timer1->stop();
+        window->findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
         window.reset();
         dir.reset();
         state.ResumeTiming();
@@ -88,7 +88,7 @@ QStringList FirstStartTexts()
     {
         TMainForm window(QStringList(), dir.path() + QLatin1Char('/'));
         window.show();
-        window.Timer1->stop();
+        window.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
     }
     TTranslation table(dir.filePath(QStringLiteral("translate.dat")));
     table.BuildTranslation();

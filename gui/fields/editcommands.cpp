@@ -1,7 +1,8 @@
 // The five category commands, the field commands and the property editors
 // of the tab "Felder".
 
-#include "gui/main/mainwindow.h"
+#include "gui/fields/fieldstab.h"
+#include "gui/main/formsession.h"
 #include "gui/fields/categorydialogs.h"
 #include "gui/fields/editlists.h"
 #include "gui/fields/undo.h"
@@ -34,14 +35,14 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 
-qint64 TMainForm::FieldKey(int kat, int field) const
+qint64 TFelderTab::FieldKey(int kat, int field) const
 {
     return (editBurst << 42) ^ (qint64(kat) << 21) ^ qint64(field);
 }
 
 // ---- categories ----
 
-void TMainForm::NewKategorieBtnClick()
+void TFelderTab::NewKategorieBtnClick()
 {
     doc.AddKat(QString());
     ListProds();
@@ -56,7 +57,7 @@ void TMainForm::NewKategorieBtnClick()
     ListView2->editItem(row, 0);
 }
 
-void TMainForm::ListView2Edited(int index)
+void TFelderTab::ListView2Edited(int index)
 {
     if (doc.donotupdate || index < 0 || index >= doc.KatCount())
         return;
@@ -69,7 +70,7 @@ void TMainForm::ListView2Edited(int index)
     RecordEdit(Tx("Kategorie umbenennen"), mergeKatName, index);
 }
 
-void TMainForm::KategorieBearbeitenBtnClick()
+void TFelderTab::KategorieBearbeitenBtnClick()
 {
     const int k = SelectedKat();
     if (k < 0)
@@ -115,13 +116,13 @@ void TMainForm::KategorieBearbeitenBtnClick()
     RecordEdit(Tx("Kategorie bearbeiten"));
 }
 
-void TMainForm::KategorieLoechenBtnClick()
+void TFelderTab::KategorieLoechenBtnClick()
 {
     const int k = SelectedKat();
     if (k < 0)
         return;
-    const QString text = GetMessageText(msgDeleteCategoryQuestion) + QLatin1Char('"') + Text(doc.Kat(k)->name) + QLatin1Char('"');
-    QMessageBox box(QMessageBox::Question, GetMessageText(msgDeleteCategoryTitle), text,
+    const QString text = session.Message(msgDeleteCategoryQuestion) + QLatin1Char('"') + Text(doc.Kat(k)->name) + QLatin1Char('"');
+    QMessageBox box(QMessageBox::Question, session.Message(msgDeleteCategoryTitle), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     if (box.exec() != QMessageBox::Yes)
         return;
@@ -133,7 +134,7 @@ void TMainForm::KategorieLoechenBtnClick()
     RecordEdit(Tx("Kategorie löschen"));
 }
 
-void TMainForm::MoveKatRow(int delta)
+void TFelderTab::MoveKatRow(int delta)
 {
     doc.donotupdate = true;
     const int i = SelectedKat();
@@ -152,19 +153,19 @@ void TMainForm::MoveKatRow(int delta)
         RecordEdit(Tx("Kategorie verschieben"));
 }
 
-void TMainForm::KategorienachObenBtnClick() { MoveKatRow(-1); }
+void TFelderTab::KategorienachObenBtnClick() { MoveKatRow(-1); }
 
-void TMainForm::KategorienachuntenBtnClick() { MoveKatRow(+1); }
+void TFelderTab::KategorienachuntenBtnClick() { MoveKatRow(+1); }
 
 // ---- fields ----
 
-void TMainForm::NewProd(int32_t kind, const TText &undoText)
+void TFelderTab::NewProd(int32_t kind, const TText &undoText)
 {
     const int k = SelectedKat();
     if (k < 0)
         return;
     doc.akat = doc.kats->GetObject(uint32_t(k));
-    doc.AddProd(GetMessageText(msgNewProductName), kind, BreitDefEd->value(), HochDefEd->value());
+    doc.AddProd(session.Message(msgNewProductName), kind, session.NewFieldWidth(), session.NewFieldHeight());
     ListProds();
     ListView1->setCurrentItem(ListView1->topLevelItem(ListView1->topLevelItemCount() - 1));
     ListView1Click();
@@ -173,13 +174,13 @@ void TMainForm::NewProd(int32_t kind, const TText &undoText)
     RecordEdit(undoText);
 }
 
-void TMainForm::NeuesProduktBtnClick() { NewProd(fkText, Tx("Neues Feld")); }
+void TFelderTab::NeuesProduktBtnClick() { NewProd(fkText, Tx("Neues Feld")); }
 
-void TMainForm::NeuesAnkreuzfeldBtnClick() { NewProd(fkCheck, Tx("Neues Ankreuzfeld")); }
+void TFelderTab::NeuesAnkreuzfeldBtnClick() { NewProd(fkCheck, Tx("Neues Ankreuzfeld")); }
 
-void TMainForm::NewRadioBtnBtnClick() { NewProd(fkRadio, Tx("Neues Ankreuzfeld (nur eine Antwort)")); }
+void TFelderTab::NewRadioBtnBtnClick() { NewProd(fkRadio, Tx("Neues Ankreuzfeld (nur eine Antwort)")); }
 
-void TMainForm::ProduktLoeschenBtnClick()
+void TFelderTab::ProduktLoeschenBtnClick()
 {
     const int k = SelectedKat();
     const QList<int> rows = SelectedProds();
@@ -193,7 +194,7 @@ void TMainForm::ProduktLoeschenBtnClick()
     RecordEdit(Tx("Felder löschen"));
 }
 
-void TMainForm::MoveProdRow(int delta)
+void TFelderTab::MoveProdRow(int delta)
 {
     doc.donotupdate = true;
     const int k = SelectedKat();
@@ -217,11 +218,11 @@ void TMainForm::MoveProdRow(int delta)
     }
 }
 
-void TMainForm::ProduktNachObenBtnClick() { MoveProdRow(-1); }
+void TFelderTab::ProduktNachObenBtnClick() { MoveProdRow(-1); }
 
-void TMainForm::ProduktNachUntenBtnClick() { MoveProdRow(+1); }
+void TFelderTab::ProduktNachUntenBtnClick() { MoveProdRow(+1); }
 
-void TMainForm::AndereKategorieBtnClick()
+void TFelderTab::AndereKategorieBtnClick()
 {
     const int k = SelectedKat();
     const QList<int> rows = SelectedProds();
@@ -246,7 +247,7 @@ void TMainForm::AndereKategorieBtnClick()
     RecordEdit(Tx("In andere Kategorie verschieben"));
 }
 
-void TMainForm::EditFirstProd(const std::function<void(ProdRec &)> &write, const TText &undoText, int mergeId)
+void TFelderTab::EditFirstProd(const std::function<void(ProdRec &)> &write, const TText &undoText, int mergeId)
 {
     const int k = SelectedKat();
     const QList<int> rows = SelectedProds();
@@ -258,7 +259,7 @@ void TMainForm::EditFirstProd(const std::function<void(ProdRec &)> &write, const
     RecordEdit(undoText, mergeId, FieldKey(k, rows.first()));
 }
 
-void TMainForm::ProdNameEdChange()
+void TFelderTab::ProdNameEdChange()
 {
     const QString name = StoredName(ProdNameEd->toPlainText());
     EditFirstProd(
@@ -269,26 +270,26 @@ void TMainForm::ProdNameEdChange()
         Tx("Bezeichnung ändern"), mergeProdName);
 }
 
-void TMainForm::BreitFeldEdChange()
+void TFelderTab::BreitFeldEdChange()
 {
     const double v = BreitFeldEd->value();
     EditFirstProd([v](ProdRec &p) { p.width = v; }, Tx("Breite ändern"), mergeProdWidth);
 }
 
-void TMainForm::HochFeldEdChange()
+void TFelderTab::HochFeldEdChange()
 {
     const double v = HochFeldEd->value();
     EditFirstProd([v](ProdRec &p) { p.height = v; }, Tx("Höhe ändern"), mergeProdHeight);
 }
 
-void TMainForm::TextCheckClick() { EditFirstProd([](ProdRec &p) { p.kind = fkText; }, Tx("Art ändern"), -1); }
+void TFelderTab::TextCheckClick() { EditFirstProd([](ProdRec &p) { p.kind = fkText; }, Tx("Art ändern"), -1); }
 
-void TMainForm::CheckCheckClick()
+void TFelderTab::CheckCheckClick()
 {
     EditFirstProd([](ProdRec &p) { p.kind = fkCheck; }, Tx("Art ändern"), -1);
 }
 
-void TMainForm::RadioCheckClick()
+void TFelderTab::RadioCheckClick()
 {
     EditFirstProd([](ProdRec &p) { p.kind = fkRadio; }, Tx("Art ändern"), -1);
 }

@@ -4,7 +4,8 @@
 
 #include "gui/fields/editlists.h"
 
-#include "gui/main/mainwindow.h"
+#include "gui/fields/fieldstab.h"
+#include "gui/main/formsession.h"
 #include "gui/fields/categorydialogs.h"
 
 #include <QDoubleSpinBox>
@@ -65,13 +66,13 @@ bool IsKey(QEvent *event, int key)
 
 } // namespace
 
-int TMainForm::SelectedKat() const
+int TFelderTab::SelectedKat() const
 {
     const QList<QTreeWidgetItem *> rows = ListView2->selectedItems();
     return rows.isEmpty() ? -1 : ListView2->indexOfTopLevelItem(rows.first());
 }
 
-QList<int> TMainForm::SelectedProds() const
+QList<int> TFelderTab::SelectedProds() const
 {
     QList<int> rows;
     for (QTreeWidgetItem *item : ListView1->selectedItems())
@@ -80,9 +81,9 @@ QList<int> TMainForm::SelectedProds() const
     return rows;
 }
 
-void TMainForm::ListKats() { SelectRows(doc.KatCount() > 0 ? 0 : -1, {}); }
+void TFelderTab::ListKats() { SelectRows(doc.KatCount() > 0 ? 0 : -1, {}); }
 
-void TMainForm::SelectRows(int kat, const QList<int> &fields)
+void TFelderTab::SelectRows(int kat, const QList<int> &fields)
 {
     doc.donotupdate = true;
     {
@@ -110,7 +111,7 @@ void TMainForm::SelectRows(int kat, const QList<int> &fields)
     ListView1Click();
 }
 
-void TMainForm::ListProds()
+void TFelderTab::ListProds()
 {
     ListView1->setUpdatesEnabled(false);
     {
@@ -133,21 +134,21 @@ void TMainForm::ListProds()
     ListView1Click();
 }
 
-void TMainForm::ListView2Change()
+void TFelderTab::ListView2Change()
 {
     if (!doc.donotupdate)
         ListView2Click();
 }
 
-void TMainForm::ListView2Click() { ListProds(); }
+void TFelderTab::ListView2Click() { ListProds(); }
 
-void TMainForm::ListView1Change()
+void TFelderTab::ListView1Change()
 {
     if (!doc.donotupdate)
         ListView1Click();
 }
 
-void TMainForm::ListView1Click()
+void TFelderTab::ListView1Click()
 {
     // Showing a field is not editing it: the editors are filled without
     // their change handlers, so nothing is written back.
@@ -186,11 +187,11 @@ void TMainForm::ListView1Click()
         w->setEnabled(true);
 }
 
-void TMainForm::ListView1Resize() { ListView1->setColumnWidth(0, ListView1->width() - 10); }
+void TFelderTab::ListView1Resize() { ListView1->setColumnWidth(0, ListView1->width() - 10); }
 
-void TMainForm::ListView2Resize() { ListView2->setColumnWidth(0, ListView2->width() - 10); }
+void TFelderTab::ListView2Resize() { ListView2->setColumnWidth(0, ListView2->width() - 10); }
 
-void TMainForm::ConnectEditControls()
+void TFelderTab::ConnectEditControls()
 {
     KategorieBearbeitenForm = new TKategorieBearbeitenForm(this);
     AndereKategorieForm = new TAndereKategorieForm(this);
@@ -204,11 +205,11 @@ void TMainForm::ConnectEditControls()
     ListView2->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    connect(ListView2, &QTreeWidget::itemSelectionChanged, this, &TMainForm::ListView2Change);
+    connect(ListView2, &QTreeWidget::itemSelectionChanged, this, &TFelderTab::ListView2Change);
     connect(ListView2, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem *item) { ListView2Edited(ListView2->indexOfTopLevelItem(item)); });
     connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { KategorieBearbeitenBtnClick(); });
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TMainForm::ListView1Change);
+    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFelderTab::ListView1Change);
 
     editHooks.push_back(new TEventHook(ListView2, [this](QEvent *event) {
         if (event->type() == QEvent::Resize)
@@ -249,21 +250,21 @@ void TMainForm::ConnectEditControls()
         }));
     }
 
-    connect(NewKategorieBtn, &QPushButton::clicked, this, &TMainForm::NewKategorieBtnClick);
-    connect(KategorieBearbeitenBtn, &QPushButton::clicked, this, &TMainForm::KategorieBearbeitenBtnClick);
-    connect(KategorieLoechenBtn, &QPushButton::clicked, this, &TMainForm::KategorieLoechenBtnClick);
-    connect(KategorienachObenBtn, &QPushButton::clicked, this, &TMainForm::KategorienachObenBtnClick);
-    connect(KategorienachuntenBtn, &QPushButton::clicked, this, &TMainForm::KategorienachuntenBtnClick);
-    connect(NeuesProduktBtn, &QPushButton::clicked, this, &TMainForm::NeuesProduktBtnClick);
-    connect(NeuesAnkreuzfeldBtn, &QPushButton::clicked, this, &TMainForm::NeuesAnkreuzfeldBtnClick);
-    connect(NewRadioBtnBtn, &QPushButton::clicked, this, &TMainForm::NewRadioBtnBtnClick);
-    connect(ProduktLoeschenBtn, &QPushButton::clicked, this, &TMainForm::ProduktLoeschenBtnClick);
-    connect(ProduktNachObenBtn, &QPushButton::clicked, this, &TMainForm::ProduktNachObenBtnClick);
-    connect(ProduktNachUntenBtn, &QPushButton::clicked, this, &TMainForm::ProduktNachUntenBtnClick);
-    connect(AndereKategorieBtn, &QPushButton::clicked, this, &TMainForm::AndereKategorieBtnClick);
-    connect(ProdNameEd, &QPlainTextEdit::textChanged, this, &TMainForm::ProdNameEdChange);
-    connect(BreitFeldEd, &QDoubleSpinBox::valueChanged, this, &TMainForm::BreitFeldEdChange);
-    connect(HochFeldEd, &QDoubleSpinBox::valueChanged, this, &TMainForm::HochFeldEdChange);
+    connect(NewKategorieBtn, &QPushButton::clicked, this, &TFelderTab::NewKategorieBtnClick);
+    connect(KategorieBearbeitenBtn, &QPushButton::clicked, this, &TFelderTab::KategorieBearbeitenBtnClick);
+    connect(KategorieLoechenBtn, &QPushButton::clicked, this, &TFelderTab::KategorieLoechenBtnClick);
+    connect(KategorienachObenBtn, &QPushButton::clicked, this, &TFelderTab::KategorienachObenBtnClick);
+    connect(KategorienachuntenBtn, &QPushButton::clicked, this, &TFelderTab::KategorienachuntenBtnClick);
+    connect(NeuesProduktBtn, &QPushButton::clicked, this, &TFelderTab::NeuesProduktBtnClick);
+    connect(NeuesAnkreuzfeldBtn, &QPushButton::clicked, this, &TFelderTab::NeuesAnkreuzfeldBtnClick);
+    connect(NewRadioBtnBtn, &QPushButton::clicked, this, &TFelderTab::NewRadioBtnBtnClick);
+    connect(ProduktLoeschenBtn, &QPushButton::clicked, this, &TFelderTab::ProduktLoeschenBtnClick);
+    connect(ProduktNachObenBtn, &QPushButton::clicked, this, &TFelderTab::ProduktNachObenBtnClick);
+    connect(ProduktNachUntenBtn, &QPushButton::clicked, this, &TFelderTab::ProduktNachUntenBtnClick);
+    connect(AndereKategorieBtn, &QPushButton::clicked, this, &TFelderTab::AndereKategorieBtnClick);
+    connect(ProdNameEd, &QPlainTextEdit::textChanged, this, &TFelderTab::ProdNameEdChange);
+    connect(BreitFeldEd, &QDoubleSpinBox::valueChanged, this, &TFelderTab::BreitFeldEdChange);
+    connect(HochFeldEd, &QDoubleSpinBox::valueChanged, this, &TFelderTab::HochFeldEdChange);
     connect(TextCheck, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             TextCheckClick();
@@ -276,16 +277,15 @@ void TMainForm::ConnectEditControls()
         if (on)
             RadioCheckClick();
     });
-    ConnectUndo();
     DocumentReplaced();
 }
 
-void TMainForm::DisconnectEditControls()
+void TFelderTab::DisconnectEditControls()
 {
     for (QObject *hook : editHooks)
         delete hook;
     editHooks.clear();
     for (QObject *control : std::initializer_list<QObject *>{ListView2, ListView1, ProdNameEd, BreitFeldEd, HochFeldEd,
-                                                            TextCheck, CheckCheck, RadioCheck, UndoStack})
+                                                            TextCheck, CheckCheck, RadioCheck})
         disconnect(control, nullptr, this, nullptr);
 }

@@ -1,8 +1,9 @@
-// The menu "Bearbeiten": undo and redo of every change of the document, and
-// cut, copy and paste of fields and categories through the system clipboard.
+// The undo steps of the tab "Felder", and cut, copy and paste of fields and
+// categories through the system clipboard.
 
 #include "gui/widgets/controls.h"
-#include "gui/main/mainwindow.h"
+#include "gui/fields/fieldstab.h"
+#include "gui/main/formsession.h"
 #include "core/clipboardform.h"
 #include "gui/fields/undo.h"
 #include "language/errortext.h"
@@ -27,103 +28,42 @@ const QByteArray kPartCategory = QByteArrayLiteral("category");
 
 } // namespace
 
-void TMainForm::CreateEditMenu()
-{
-    UndoStack = new QUndoStack(this);
-    UndoStack->setObjectName(QStringLiteral("UndoStack"));
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
-    menu->setObjectName(QStringLiteral("Bearbeiten1"));
-    Rckgngig1 = MenuItem(menu, "Rckgngig1", QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")));
-    Wiederholen1 =
-        MenuItem(menu, "Wiederholen1", QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
-    menu->addSeparator();
-    Ausschneiden1 =
-        MenuItem(menu, "Ausschneiden1", QStringLiteral("Ausschneiden"), QKeySequence(QStringLiteral("Ctrl+X")));
-    Kopieren1 = MenuItem(menu, "Kopieren1", QStringLiteral("Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")));
-    Einfgen1 = MenuItem(menu, "Einfgen1", QStringLiteral("Einfügen"), QKeySequence(QStringLiteral("Ctrl+V")));
-    Rckgngig1->setEnabled(false);
-    Wiederholen1->setEnabled(false);
-}
-
-void TMainForm::ConnectUndo()
-{
-    connect(Rckgngig1, &QAction::triggered, UndoStack, &QUndoStack::undo);
-    connect(Wiederholen1, &QAction::triggered, UndoStack, &QUndoStack::redo);
-    connect(UndoStack, &QUndoStack::canUndoChanged, Rckgngig1, &QAction::setEnabled);
-    connect(UndoStack, &QUndoStack::canRedoChanged, Wiederholen1, &QAction::setEnabled);
-    // The menu items keep their captions; the step they act on is their tip.
-    connect(UndoStack, &QUndoStack::undoTextChanged, Rckgngig1, &QAction::setToolTip);
-    connect(UndoStack, &QUndoStack::redoTextChanged, Wiederholen1, &QAction::setToolTip);
-    connect(UndoStack, &QUndoStack::cleanChanged, this, &TMainForm::SyncChangedMark);
-    connect(UndoStack, &QUndoStack::indexChanged, this, &TMainForm::SyncChangedMark);
-    connect(Ausschneiden1, &QAction::triggered, this, &TMainForm::Ausschneiden1Click);
-    connect(Kopieren1, &QAction::triggered, this, &TMainForm::Kopieren1Click);
-    connect(Einfgen1, &QAction::triggered, this, &TMainForm::Einfgen1Click);
-}
-
-void TMainForm::SyncChangedMark()
-{
-    if (UndoStack->isClean() == !doc.changed)
-        return;
-    if (UndoStack->isClean())
-        doc.SetUnChanged();
-    else
-        doc.SetChanged();
-}
-
-void TMainForm::DocumentReplaced()
+void TFelderTab::DocumentReplaced()
 {
     ListKats();
     lastSnapshot = TakeSnapshot(doc, SelectedKat(), {});
-    {
-        // The history of the document before is gone; so is its mark.
-        const QSignalBlocker quiet(UndoStack);
-        UndoStack->clear();
-        if (doc.changed)
-            UndoStack->resetClean();
-    }
-    Rckgngig1->setEnabled(false);
-    Wiederholen1->setEnabled(false);
-    Rckgngig1->setToolTip(QString());
-    Wiederholen1->setToolTip(QString());
 }
 
-void TMainForm::DocumentSaved()
-{
-    UndoStack->setClean();
-    doc.SetUnChanged();
-}
-
-void TMainForm::RecordEdit(const TText &text, int mergeId, qint64 mergeKey, bool takesName)
+void TFelderTab::RecordEdit(const TText &text, int mergeId, qint64 mergeKey, bool takesName)
 {
     auto after = TakeSnapshot(doc, SelectedKat(), SelectedProds());
     auto *step = new TSnapshotCommand(
-        TextOf(text, translation.get()), lastSnapshot, after,
+        session.Text(text), lastSnapshot, after,
         [this](const std::shared_ptr<const TDocSnapshot> &shot) { RestoreSnapshot(shot); }, mergeId, mergeKey);
     step->takesName = takesName;
     lastSnapshot = after;
-    UndoStack->push(step);
-    SyncChangedMark();
-    DocumentChanged();
+    session.UndoStack().push(step);
+    session.SyncChangedMark();
+    session.AnnounceChanged();
 }
 
-void TMainForm::RestoreSnapshot(const std::shared_ptr<const TDocSnapshot> &shot)
+void TFelderTab::RestoreSnapshot(const std::shared_ptr<const TDocSnapshot> &shot)
 {
     doc.CopyKatsFrom(shot->doc);
     lastSnapshot = shot;
     SelectRows(shot->kat, shot->fields);
-    DocumentChanged();
+    session.AnnounceChanged();
 }
 
 // ---- clipboard ----
 
-bool TMainForm::CategoryInFocus() const
+bool TFelderTab::CategoryInFocus() const
 {
     // The window's focus widget, so it holds while a menu has the focus.
-    return focusWidget() == ListView2 || SelectedProds().isEmpty();
+    return window()->focusWidget() == ListView2 || SelectedProds().isEmpty();
 }
 
-bool TMainForm::CopySelection(bool cut)
+bool TFelderTab::CopySelection(bool cut)
 {
     const int k = SelectedKat();
     if (k < 0)
@@ -160,11 +100,11 @@ bool TMainForm::CopySelection(bool cut)
     return true;
 }
 
-void TMainForm::Kopieren1Click() { CopySelection(false); }
+void TFelderTab::Kopieren1Click() { CopySelection(false); }
 
-void TMainForm::Ausschneiden1Click() { CopySelection(true); }
+void TFelderTab::Ausschneiden1Click() { CopySelection(true); }
 
-void TMainForm::Einfgen1Click()
+void TFelderTab::Einfgen1Click()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data)

@@ -1,24 +1,42 @@
-// The main window's menu "Sprache": the language handlers and the
-// translation editor. Windows keep the language they were given at start,
-// so every change ends in the box asking for a restart.
+#include "gui/language/languagemenu.h"
 
-#include "gui/main/mainwindow.h"
+#include "core/optionsfile.h"
 #include "gui/language/translateform.h"
+#include "gui/main/formsession.h"
+#include "gui/widgets/controls.h"
 #include "language/transtable.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenuBar>
 #include <QMessageBox>
 
-void TMainForm::ConnectLanguageMenu()
+TLanguageMenu::TLanguageMenu(TFormSession &session, QMenuBar *bar, QWidget *window)
+    : QObject(window), session(session), window(window)
 {
-    connect(Deutsch1, &QAction::triggered, this, &TMainForm::Deutsch1Click);
-    connect(English1, &QAction::triggered, this, &TMainForm::English1Click);
-    connect(Franais1, &QAction::triggered, this, &TMainForm::Franais1Click);
-    connect(Nederlands1, &QAction::triggered, this, &TMainForm::Nederlands1Click);
-    connect(bersetzen1, &QAction::triggered, this, &TMainForm::bersetzen1Click);
+    QMenu *sprache = bar->addMenu(QStringLiteral("&Sprache"));
+    sprache->setObjectName(QStringLiteral("Sprache1"));
+    SpracheGroup = new QActionGroup(window);
+    Deutsch1 = MenuItem(sprache, "Deutsch1", QStringLiteral("Deutsch"));
+    English1 = MenuItem(sprache, "English1", QStringLiteral("English"));
+    Franais1 = MenuItem(sprache, "Franais1", QStringLiteral("Français"));
+    Nederlands1 = MenuItem(sprache, "Nederlands1", QStringLiteral("Nederlands"));
+    for (QAction *item : {Deutsch1, English1, Franais1, Nederlands1}) {
+        item->setCheckable(true);
+        SpracheGroup->addAction(item);
+    }
+    Deutsch1->setChecked(true);
+    sprache->addSeparator();
+    bersetzen1 = MenuItem(sprache, "bersetzen1", QStringLiteral("Übersetzen..."));
+
+    connect(Deutsch1, &QAction::triggered, this, &TLanguageMenu::Deutsch1Click);
+    connect(English1, &QAction::triggered, this, &TLanguageMenu::English1Click);
+    connect(Franais1, &QAction::triggered, this, &TLanguageMenu::Franais1Click);
+    connect(Nederlands1, &QAction::triggered, this, &TLanguageMenu::Nederlands1Click);
+    connect(bersetzen1, &QAction::triggered, this, &TLanguageMenu::bersetzen1Click);
 }
 
-QAction *TMainForm::LanguageItem(int32_t index) const
+QAction *TLanguageMenu::LanguageItem(int32_t index) const
 {
     switch (index) {
     case 0: return Deutsch1;
@@ -29,36 +47,39 @@ QAction *TMainForm::LanguageItem(int32_t index) const
     }
 }
 
-void TMainForm::CheckStartLanguage()
+void TLanguageMenu::CheckStartLanguage()
 {
+    if (!TranslateForm)
+        TranslateForm = new TTranslateForm(session.Translation(), window);
     dontchlang = true;
-    LanguageItem(CheckedLanguageItem(options.languagesetto))->setChecked(true);
+    LanguageItem(CheckedLanguageItem(session.Options().languagesetto))->setChecked(true);
     dontchlang = false;
 }
 
-void TMainForm::ChooseLanguage(int32_t index)
+void TLanguageMenu::ChooseLanguage(int32_t index)
 {
     if (dontchlang)
         return;
     LanguageItem(index)->setChecked(true);
-    options.language = index;
-    translation->language = index;
+    session.Options().language = index;
+    session.Translation().language = index;
     ShowRestartBox();
 }
 
-void TMainForm::Deutsch1Click() { ChooseLanguage(0); }
-void TMainForm::English1Click() { ChooseLanguage(1); }
-void TMainForm::Franais1Click() { ChooseLanguage(2); }
-void TMainForm::Nederlands1Click() { ChooseLanguage(3); }
+void TLanguageMenu::Deutsch1Click() { ChooseLanguage(0); }
+void TLanguageMenu::English1Click() { ChooseLanguage(1); }
+void TLanguageMenu::Franais1Click() { ChooseLanguage(2); }
+void TLanguageMenu::Nederlands1Click() { ChooseLanguage(3); }
 
-void TMainForm::bersetzen1Click()
+void TLanguageMenu::bersetzen1Click()
 {
     TranslateForm->FillStringGrid();
     TranslateForm->exec();
     ShowRestartBox();
 }
 
-void TMainForm::ShowRestartBox()
+void TLanguageMenu::ShowRestartBox()
 {
-    QMessageBox::information(this, GetMessageText(msgTranslateTitle), GetMessageText(msgRestartProgram), QMessageBox::Ok);
+    QMessageBox::information(window, session.Message(msgTranslateTitle), session.Message(msgRestartProgram),
+                             QMessageBox::Ok);
 }

@@ -1,40 +1,36 @@
 #include "gui/main/mainwindow.h"
 
-#include "gui/main/aboutbox.h"
 #include "core/appfiles.h"
-#include "gui/widgets/controls.h"
 #include "core/dynaarray.h"
-#include "gui/widgets/filenameedit.h"
 #include "core/projectfile.h"
-#include "language/errortext.h"
-#include "gui/language/translateform.h"
-#include "language/transtable.h"
+#include "gui/fields/fieldstab.h"
+#include "gui/language/languagemenu.h"
 #include "gui/language/windowtranslation.h"
-#include "layout/previewpages.h"
+#include "gui/main/aboutbox.h"
+#include "gui/main/formsession.h"
+#include "gui/pictures/picturetabs.h"
+#include "gui/preview/previewtab.h"
+#include "gui/settings/layouttab.h"
+#include "gui/settings/settingbinding.h"
+#include "gui/settings/voreinstellungentab.h"
+#include "gui/widgets/controls.h"
+#include "language/errortext.h"
+#include "language/transtable.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 void InstallOutOfMemoryBox()
 {
@@ -48,31 +44,7 @@ namespace {
 
 constexpr int kClientWidth = 764;
 constexpr int kClientHeight = 582;
-constexpr int kFieldEditorHeight = 84;
 const QString kProjectFilter = QStringLiteral("Formidex (*.fdx)");
-
-QDoubleSpinBox *CmSpin(const QString &name, double value, QWidget *parent)
-{
-    auto *e = new QDoubleSpinBox(parent);
-    e->setObjectName(name);
-    e->setRange(spin::FieldCm.minValue, spin::FieldCm.maxValue);
-    e->setSingleStep(spin::FieldCm.step);
-    e->setDecimals(spin::FieldCm.decimals);
-    e->setAlignment(Qt::AlignRight);
-    e->setValue(value);
-    return e;
-}
-
-QTreeWidget *ListView(const QString &name, const QString &column, QWidget *parent)
-{
-    auto *list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setColumnCount(1);
-    list->setHeaderLabels({column});
-    list->setRootIsDecorated(false);
-    list->setAccessibleName(column);
-    return list;
-}
 
 QFileDialog *ProjectDialog(QWidget *parent, const QString &name, QFileDialog::AcceptMode mode)
 {
@@ -104,7 +76,7 @@ QString AskFileName(QWidget *parent, const QString &name, QFileDialog::AcceptMod
 } // namespace
 
 TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QWidget *parent)
-    : QMainWindow(parent), arguments(arguments), dataFolder(dataFolder), preview(std::make_unique<TPreviewPages>())
+    : QMainWindow(parent), arguments(arguments), session(new TFormSession(dataFolder, this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Formidex 1.0"));
@@ -112,6 +84,15 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
     font.setPixelSize(11);
     setFont(font);
     InstallOutOfMemoryBox();
+
+    felderTab = new TFelderTab(*session);
+    previewTab = new TPreviewTab(*session);
+    auto *layoutTab = new TLayoutTab(*session);
+    auto *hintergrundTab = new THintergrundTab(*session);
+    auto *logoTab = new TLogoTab(*session);
+    // Every setting of the record has its control on one of the pages.
+    Q_ASSERT(layoutTab->Binding().Bound() + hintergrundTab->Binding().Bound() + logoTab->Binding().Bound() ==
+             int(LayoutSettingList().size()));
 
     CreateMenus();
     auto *client = new QWidget(this);
@@ -122,12 +103,12 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     const std::pair<QWidget *, QString> tabs[] = {
-        {CreateFelderTab(), QStringLiteral("Felder")},
-        {CreateVoreinstellungenTab(), QStringLiteral("Voreinstellungen")},
-        {CreatePreviewTab(), QStringLiteral("Formular erzeugen")},
-        {CreateLayoutTab(), QStringLiteral("Layout")},
-        {CreateHintergrundTab(), QStringLiteral("Hintergrund")},
-        {CreateLogoTab(), QStringLiteral("Logo")},
+        {felderTab, QStringLiteral("Felder")},
+        {new TVoreinstellungenTab(*session), QStringLiteral("Voreinstellungen")},
+        {previewTab, QStringLiteral("Formular erzeugen")},
+        {layoutTab, QStringLiteral("Layout")},
+        {hintergrundTab, QStringLiteral("Hintergrund")},
+        {logoTab, QStringLiteral("Logo")},
     };
     int n = 1;
     for (const auto &[page, caption] : tabs) {
@@ -136,10 +117,6 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
     }
     column->addWidget(PageControl1, 1);
     setCentralWidget(client);
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TMainForm::PageControl1Change);
-    BindSettings();
-    ConnectPictureControls();
-    ConnectEditControls();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -149,7 +126,6 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
     // EndeBtn is the window's cancel button.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, EndeBtn, &QPushButton::click);
-    qApp->installEventFilter(this);
 
     AboutBox = new TAboutBox(this);
     FormCreate();
@@ -159,12 +135,7 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TMainForm::~TMainForm()
-{
-    qApp->removeEventFilter(this);
-    DisconnectEditControls();
-    SetOutOfMemoryReporter(nullptr);
-}
+TMainForm::~TMainForm() { SetOutOfMemoryReporter(nullptr); }
 
 void TMainForm::CreateMenus()
 {
@@ -191,21 +162,7 @@ void TMainForm::CreateMenus()
 
     CreateEditMenu();
 
-    QMenu *sprache = menuBar()->addMenu(QStringLiteral("&Sprache"));
-    sprache->setObjectName(QStringLiteral("Sprache1"));
-    SpracheGroup = new QActionGroup(this);
-    Deutsch1 = MenuItem(sprache, "Deutsch1", QStringLiteral("Deutsch"));
-    English1 = MenuItem(sprache, "English1", QStringLiteral("English"));
-    Franais1 = MenuItem(sprache, "Franais1", QStringLiteral("Français"));
-    Nederlands1 = MenuItem(sprache, "Nederlands1", QStringLiteral("Nederlands"));
-    for (QAction *item : {Deutsch1, English1, Franais1, Nederlands1}) {
-        item->setCheckable(true);
-        SpracheGroup->addAction(item);
-    }
-    Deutsch1->setChecked(true);
-    sprache->addSeparator();
-    bersetzen1 = MenuItem(sprache, "bersetzen1", QStringLiteral("Übersetzen..."));
-    ConnectLanguageMenu();
+    languageMenu = new TLanguageMenu(*session, menuBar(), this);
 
     QMenu *hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("Hilfe1"));
@@ -215,13 +172,49 @@ void TMainForm::CreateMenus()
     connect(ffnen1, &QAction::triggered, this, &TMainForm::OpenBtnClick);
     connect(Speichern1, &QAction::triggered, this, &TMainForm::SaveBtnClick);
     connect(Speichernunter1, &QAction::triggered, this, &TMainForm::SaveAsBtnClick);
-    connect(Drucken1, &QAction::triggered, this, &TMainForm::DruckenBtnClick);
-    connect(Druckereinrichten1, &QAction::triggered, this, &TMainForm::Druckereinrichten1Click);
-    connect(AlsPDFexportieren1, &QAction::triggered, this, &TMainForm::AlsPDFexportieren1Click);
-    connect(AlsausfuellbaresPDFexportieren1, &QAction::triggered, this,
-            &TMainForm::AlsausfuellbaresPDFexportieren1Click);
+    connect(Drucken1, &QAction::triggered, previewTab, &TPreviewTab::DruckenBtnClick);
+    connect(Druckereinrichten1, &QAction::triggered, previewTab, &TPreviewTab::Druckereinrichten1Click);
+    connect(AlsPDFexportieren1, &QAction::triggered, previewTab, &TPreviewTab::AlsPDFexportieren1Click);
+    connect(AlsausfuellbaresPDFexportieren1, &QAction::triggered, previewTab,
+            &TPreviewTab::AlsausfuellbaresPDFexportieren1Click);
     connect(Beenden1, &QAction::triggered, this, &TMainForm::Beenden1Click);
     connect(ber1, &QAction::triggered, this, &TMainForm::ber1Click);
+}
+
+void TMainForm::CreateEditMenu()
+{
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    menu->setObjectName(QStringLiteral("Bearbeiten1"));
+    Rckgngig1 = MenuItem(menu, "Rckgngig1", QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")));
+    Wiederholen1 =
+        MenuItem(menu, "Wiederholen1", QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    menu->addSeparator();
+    Ausschneiden1 =
+        MenuItem(menu, "Ausschneiden1", QStringLiteral("Ausschneiden"), QKeySequence(QStringLiteral("Ctrl+X")));
+    Kopieren1 = MenuItem(menu, "Kopieren1", QStringLiteral("Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")));
+    Einfgen1 = MenuItem(menu, "Einfgen1", QStringLiteral("Einfügen"), QKeySequence(QStringLiteral("Ctrl+V")));
+    ResetUndoItems();
+
+    QUndoStack *undo = &session->UndoStack();
+    connect(Rckgngig1, &QAction::triggered, undo, &QUndoStack::undo);
+    connect(Wiederholen1, &QAction::triggered, undo, &QUndoStack::redo);
+    connect(undo, &QUndoStack::canUndoChanged, Rckgngig1, &QAction::setEnabled);
+    connect(undo, &QUndoStack::canRedoChanged, Wiederholen1, &QAction::setEnabled);
+    // The menu items keep their captions; the step they act on is their tip.
+    connect(undo, &QUndoStack::undoTextChanged, Rckgngig1, &QAction::setToolTip);
+    connect(undo, &QUndoStack::redoTextChanged, Wiederholen1, &QAction::setToolTip);
+    connect(session, &TFormSession::documentReplaced, this, &TMainForm::ResetUndoItems);
+    connect(Ausschneiden1, &QAction::triggered, felderTab, &TFelderTab::Ausschneiden1Click);
+    connect(Kopieren1, &QAction::triggered, felderTab, &TFelderTab::Kopieren1Click);
+    connect(Einfgen1, &QAction::triggered, felderTab, &TFelderTab::Einfgen1Click);
+}
+
+void TMainForm::ResetUndoItems()
+{
+    Rckgngig1->setEnabled(false);
+    Wiederholen1->setEnabled(false);
+    Rckgngig1->setToolTip(QString());
+    Wiederholen1->setToolTip(QString());
 }
 
 QWidget *TMainForm::CreateButtonBar()
@@ -249,157 +242,29 @@ QWidget *TMainForm::CreateButtonBar()
     connect(OpenBtn, &QPushButton::clicked, this, &TMainForm::OpenBtnClick);
     connect(SaveBtn, &QPushButton::clicked, this, &TMainForm::SaveBtnClick);
     connect(SaveAsBtn, &QPushButton::clicked, this, &TMainForm::SaveAsBtnClick);
-    connect(DruckenBtn, &QPushButton::clicked, this, &TMainForm::DruckenBtnClick);
+    connect(DruckenBtn, &QPushButton::clicked, previewTab, &TPreviewTab::DruckenBtnClick);
     connect(EndeBtn, &QPushButton::clicked, this, &TMainForm::EndeBtnClick);
     return bar;
 }
 
-// The lists and their commands are created here so the window stands whole;
-// what they do belongs to the editing commands.
-QWidget *TMainForm::CreateFelderTab()
-{
-    auto *page = new QWidget;
-    page->installEventFilter(this);
-
-    categoryPanel = new QWidget(page);
-    categoryPanel->setObjectName(QStringLiteral("Panel2"));
-    auto *catRow = new QHBoxLayout(categoryPanel);
-    ListView2 = ListView(QStringLiteral("ListView2"), QStringLiteral("Kategorie"), categoryPanel);
-    ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
-    catRow->addWidget(ListView2, 1);
-    auto *catButtons = new QVBoxLayout;
-    NewKategorieBtn = Button("NewKategorieBtn", QStringLiteral("Neue Kategorie"), categoryPanel);
-    KategorieBearbeitenBtn =
-        Button("KategorieBearbeitenBtn", QStringLiteral("Bearbeiten"), categoryPanel);
-    KategorienachObenBtn = Button("KategorienachObenBtn", QStringLiteral("Nach oben"), categoryPanel);
-    KategorieLoechenBtn = Button("KategorieLoechenBtn", QStringLiteral("Löschen"), categoryPanel);
-    KategorienachuntenBtn =
-        Button("KategorienachuntenBtn", QStringLiteral("Nach unten"), categoryPanel);
-    for (QPushButton *b :
-         {NewKategorieBtn, KategorieBearbeitenBtn, KategorienachObenBtn, KategorieLoechenBtn, KategorienachuntenBtn})
-        catButtons->addWidget(b);
-    catButtons->addStretch(1);
-    catRow->addLayout(catButtons);
-
-    fieldPanel = new QWidget(page);
-    fieldPanel->setObjectName(QStringLiteral("Panel3"));
-    auto *fieldRow = new QHBoxLayout(fieldPanel);
-    ListView1 = ListView(QStringLiteral("ListView1"), QStringLiteral("Bezeichnung"), fieldPanel);
-    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    fieldRow->addWidget(ListView1, 1);
-    auto *fieldButtons = new QGridLayout;
-    NeuesProduktBtn = Button("NeuesProduktBtn", QStringLiteral("Neues Feld"), fieldPanel);
-    ProduktLoeschenBtn = Button("ProduktLoeschenBtn", QStringLiteral("Löschen"), fieldPanel);
-    ProduktNachObenBtn = Button("ProduktNachObenBtn", QStringLiteral("Nach oben"), fieldPanel);
-    ProduktNachUntenBtn = Button("ProduktNachUntenBtn", QStringLiteral("Nach unten"), fieldPanel);
-    AndereKategorieBtn = Button("AndereKategorieBtn", QStringLiteral("Andere Kateg."), fieldPanel);
-    NeuesAnkreuzfeldBtn =
-        Button("NeuesAnkreuzfeldBtn", QStringLiteral("Neues Ankreuzfeld"), fieldPanel);
-    NewRadioBtnBtn =
-        Button("NewRadioBtnBtn", QStringLiteral("Neues Ankreuzfeld (nur eine Antwort)"), fieldPanel);
-    int r = 0;
-    for (QPushButton *b : {NeuesProduktBtn, ProduktLoeschenBtn, ProduktNachObenBtn, ProduktNachUntenBtn,
-                           AndereKategorieBtn, NeuesAnkreuzfeldBtn, NewRadioBtnBtn})
-        fieldButtons->addWidget(b, r++, 0);
-    fieldButtons->setRowStretch(r, 1);
-    fieldRow->addLayout(fieldButtons);
-    // An empty document: nothing selected, so the field commands wait.
-    for (QPushButton *b : {NeuesProduktBtn, ProduktLoeschenBtn, ProduktNachObenBtn, ProduktNachUntenBtn,
-                           AndereKategorieBtn})
-        b->setEnabled(false);
-
-    fieldEditorPanel = new QWidget(page);
-    fieldEditorPanel->setObjectName(QStringLiteral("Panel1"));
-    auto *editor = new QGridLayout(fieldEditorPanel);
-    editor->setContentsMargins(8, 4, 8, 4);
-    ProdNameEd = new QPlainTextEdit(fieldEditorPanel);
-    ProdNameEd->setObjectName(QStringLiteral("ProdNameEd"));
-    ProdNameEd->setTabChangesFocus(true);
-    TextCheck = new QRadioButton(QStringLiteral("Text"), fieldEditorPanel);
-    TextCheck->setObjectName(QStringLiteral("TextCheck"));
-    TextCheck->setChecked(true);
-    CheckCheck = new QRadioButton(QStringLiteral("Ankreuzfeld"), fieldEditorPanel);
-    CheckCheck->setObjectName(QStringLiteral("CheckCheck"));
-    RadioCheck = new QRadioButton(QStringLiteral("Ankreuzfeld (nur eine Antwort möglich)"), fieldEditorPanel);
-    RadioCheck->setObjectName(QStringLiteral("RadioCheck"));
-    BreitFeldEd = CmSpin(QStringLiteral("BreitFeldEd"), 7.0, fieldEditorPanel);
-    HochFeldEd = CmSpin(QStringLiteral("HochFeldEd"), 1.0, fieldEditorPanel);
-    editor->addWidget(Caption(QStringLiteral("Bezeichnung:"), ProdNameEd, fieldEditorPanel), 0, 0, Qt::AlignTop);
-    editor->addWidget(ProdNameEd, 0, 1, 3, 1);
-    editor->addWidget(TextCheck, 0, 2);
-    editor->addWidget(CheckCheck, 1, 2);
-    editor->addWidget(RadioCheck, 2, 2);
-    editor->addWidget(Caption(QStringLiteral("Breite:"), BreitFeldEd, fieldEditorPanel), 0, 3);
-    editor->addWidget(BreitFeldEd, 0, 4);
-    editor->addWidget(new QLabel(QStringLiteral("cm"), fieldEditorPanel), 0, 5);
-    editor->addWidget(Caption(QStringLiteral("Höhe:"), HochFeldEd, fieldEditorPanel), 1, 3);
-    editor->addWidget(HochFeldEd, 1, 4);
-    editor->addWidget(new QLabel(QStringLiteral("cm"), fieldEditorPanel), 1, 5);
-    editor->setColumnStretch(1, 1);
-    ProdNameEd->setPlainText(QString());
-    for (QWidget *w : std::initializer_list<QWidget *>{ProdNameEd, BreitFeldEd, HochFeldEd, TextCheck, CheckCheck,
-                                                      RadioCheck})
-        w->setEnabled(false);
-    return page;
-}
-
-void TMainForm::TabSheet1Resize()
-{
-    QWidget *page = categoryPanel->parentWidget();
-    const int h = (page->height() - kFieldEditorHeight) / 2;
-    categoryPanel->setGeometry(0, 0, page->width(), h);
-    fieldPanel->setGeometry(0, h, page->width(), h);
-    fieldEditorPanel->setGeometry(0, page->height() - kFieldEditorHeight, page->width(), kFieldEditorHeight);
-}
-
-QWidget *TMainForm::CreateVoreinstellungenTab()
-{
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    BreitDefEd = CmSpin(QStringLiteral("BreitDefEd"), 6.0, page);
-    HochDefEd = CmSpin(QStringLiteral("HochDefEd"), 1.25, page);
-    grid->addWidget(new QLabel(QStringLiteral("Neue Formularfelder sollen folgende Breite und Höhe haben:"), page), 0,
-                    0, 1, 3);
-    grid->addWidget(Caption(QStringLiteral("Breite:"), BreitDefEd, page), 1, 0);
-    grid->addWidget(BreitDefEd, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("cm"), page), 1, 2);
-    grid->addWidget(Caption(QStringLiteral("Höhe:"), HochDefEd, page), 2, 0);
-    grid->addWidget(HochDefEd, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("cm"), page), 2, 2);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(3, 1);
-    return page;
-}
-
-QString TMainForm::GetMessageText(int n) { return translation->GetMessageText(n); }
-
 void TMainForm::FormCreate()
 {
-    progpath = QCoreApplication::applicationDirPath();
-    if (!progpath.endsWith(QLatin1Char('/')))
-        progpath += QLatin1Char('/');
-    translation = std::make_unique<TTranslation>(dataFolder + kTranslationFileName);
     // Told once the table is whole: putting the report into words looks its
     // texts up in that very table.
     TError damage;
-    translation->onDamage = [&damage](const TError &error) { damage = error; };
-    translation->BuildTranslation();
-    translation->onDamage = nullptr;
+    session->Translation().onDamage = [&damage](const TError &error) { damage = error; };
+    session->Translation().BuildTranslation();
+    session->Translation().onDamage = nullptr;
     if (damage.Failed())
-        QMessageBox::warning(this, QString(), ErrorText(damage, translation.get()), QMessageBox::Ok);
-    doc.untitledName = [this] { return GetMessageText(msgUntitledName); };
+        QMessageBox::warning(this, QString(), session->Describe(damage), QMessageBox::Ok);
+    TFormDocument &doc = session->Doc();
+    doc.untitledName = [this] { return session->Message(msgUntitledName); };
     doc.titleChanged = [this](const QString &title) {
         setWindowTitle(title);
-        DocumentChanged();
+        session->AnnounceChanged();
     };
-    const QString filter = QtFileFilter(QString::fromLatin1(GetDIBOpenFilter()));
-    FilenameEdit1->setFilter(filter);
-    FilenameEdit2->setFilter(filter);
-    FilenameEdit2Change();
-    FilenameEdit1Change();
-    TranslateForm = new TTranslateForm(*translation, this);
-    LoadOptions(options, dataFolder);
-    CheckStartLanguage();
+    LoadOptions(session->Options(), session->DataFolder());
+    languageMenu->CheckStartLanguage();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -413,15 +278,16 @@ void TMainForm::FormShow()
     if (infirst)
         return;
     infirst = true;
-    translation->RegisterMessages();
-    translation->language = options.languagesetto;
+    session->Translation().RegisterMessages();
+    TLanguageOptions &options = session->Options();
+    session->Translation().language = options.languagesetto;
     options.language = options.languagesetto;
-    LoadToolkitTranslation(translation->language);
-    if (translation->language != 0)
-        TranslateComponents(*translation);
-    QApplication::setApplicationDisplayName(translation->TranslateText(QApplication::applicationDisplayName()));
-    doc.maincap = windowTitle();
-    doc.SetUnChanged();
+    LoadToolkitTranslation(session->Translation().language);
+    if (session->Translation().language != 0)
+        TranslateComponents(session->Translation());
+    QApplication::setApplicationDisplayName(session->Translation().TranslateText(QApplication::applicationDisplayName()));
+    session->Doc().maincap = windowTitle();
+    session->Doc().SetUnChanged();
     // The command-line file opens silently: a failure leaves the empty document.
     if (!arguments.isEmpty())
         OpenFileWithName(arguments.first());
@@ -431,34 +297,28 @@ void TMainForm::FormShow()
 void TMainForm::Timer1Timer()
 {
     Timer1->stop();
-    const auto answer = QMessageBox::question(this, GetMessageText(msgOpenTestFileTitle), GetMessageText(msgOpenTestFileQuestion),
+    const auto answer = QMessageBox::question(this, session->Message(msgOpenTestFileTitle), session->Message(msgOpenTestFileQuestion),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
-        OpenFileWithName(GetMessageText(msgTestFileName));
+        OpenFileWithName(session->Message(msgTestFileName));
 }
 
 bool TMainForm::OpenFileWithName(const QString &path, TError *error)
 {
-    const bool ok = ::OpenFileWithName(path, doc, settings, error);
-    DocumentReplaced();
-    ShowDocument();
+    const bool ok = ::OpenFileWithName(path, session->Doc(), session->Settings(), error);
+    session->AnnounceReplaced();
+    session->AnnounceSettingsReplaced();
+    session->AnnounceChanged();
     return ok;
 }
 
-void TMainForm::ShowDocument()
-{
-    RefreshSettingControls();
-    FilenameEdit2Change();
-    FilenameEdit1Change();
-    DocumentChanged();
-    PaintBox1Paint();
-}
+void TMainForm::DocumentReplaced() { session->AnnounceReplaced(); }
 
 bool TMainForm::AskToSave()
 {
-    if (!doc.changed)
+    if (!session->Doc().changed)
         return true;
-    const auto answer = QMessageBox::question(this, GetMessageText(msgSaveTitle), GetMessageText(msgSaveChangesQuestion),
+    const auto answer = QMessageBox::question(this, session->Message(msgSaveTitle), session->Message(msgSaveChangesQuestion),
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                               QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
@@ -470,10 +330,8 @@ void TMainForm::Neu1Click()
 {
     if (!AskToSave())
         return;
-    doc.NewAll();
-    DocumentReplaced();
-    DocumentChanged();
-    PaintBox1Paint();
+    session->Doc().NewAll();
+    session->AnnounceReplaced();
 }
 
 void TMainForm::OpenBtnClick()
@@ -498,6 +356,7 @@ void TMainForm::SaveBtnClick() { SaveFile(); }
 
 bool TMainForm::SaveFile()
 {
+    TFormDocument &doc = session->Doc();
     if (doc.afilename.isEmpty()) {
         const QString name = AskFileName(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave, QString());
         if (name.isEmpty())
@@ -505,26 +364,27 @@ bool TMainForm::SaveFile()
         doc.afilename = name;
     }
     TError error;
-    const bool ok = SaveTheFile(doc, settings, &error);
+    const bool ok = SaveTheFile(doc, session->Settings(), &error);
     if (ok)
-        DocumentSaved();
+        session->DocumentSaved();
     else
-        ShowError(GetMessageText(msgSaveTitle), error);
+        ShowError(session->Message(msgSaveTitle), error);
     return ok;
 }
 
 void TMainForm::SaveAsBtnClick()
 {
+    TFormDocument &doc = session->Doc();
     const QString name =
         AskFileName(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave, doc.afilename);
     if (name.isEmpty())
         return;
     doc.afilename = name;
     TError error;
-    if (SaveTheFile(doc, settings, &error))
-        DocumentSaved();
+    if (SaveTheFile(doc, session->Settings(), &error))
+        session->DocumentSaved();
     else
-        ShowError(GetMessageText(msgSaveTitle), error);
+        ShowError(session->Message(msgSaveTitle), error);
 }
 
 void TMainForm::EndeBtnClick() { close(); }
@@ -545,30 +405,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::FormCloseQuery() { return AskToSave(); }
 
-void TMainForm::FormClose() { SaveOptions(options, dataFolder); }
+void TMainForm::FormClose() { SaveOptions(session->Options(), session->DataFolder()); }
 
 void TMainForm::ShowError(const QString &title, const TError &error)
 {
-    QMessageBox::critical(this, title, ErrorText(error, translation.get()), QMessageBox::Ok);
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize && categoryPanel && watched == categoryPanel->parentWidget()) {
-        TabSheet1Resize();
-        return false;
-    }
-    if (event->type() != QEvent::Wheel || PageControl1->currentIndex() != 2)
-        return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != this)
-        return false;
-    // On the preview the wheel moves the page whatever lies under the mouse,
-    // the zoom and page boxes included.
-    wheelRest += static_cast<QWheelEvent *>(event)->angleDelta().y();
-    for (; wheelRest <= -120; wheelRest += 120)
-        FormMouseWheelDown();
-    for (; wheelRest >= 120; wheelRest -= 120)
-        FormMouseWheelUp();
-    return true;
+    QMessageBox::critical(this, title, session->Describe(error), QMessageBox::Ok);
 }

@@ -5,7 +5,9 @@
 
 #include "gui/widgets/controls.h"
 #include "gui/widgets/filenameedit.h"
-#include "gui/main/mainwindow.h"
+#include "gui/main/formsession.h"
+#include "gui/settings/settingbinding.h"
+#include "pictures/dibkit3.h"
 #include "gui/widgets/swatch.h"
 #include "pictures/drawdib.h"
 #include "layout/pagepictures.h"
@@ -75,9 +77,10 @@ void SizeControls(QGridLayout *grid, int row, const char *width, const char *hei
 
 } // namespace
 
-QWidget *TMainForm::CreateHintergrundTab()
+THintergrundTab::THintergrundTab(TFormSession &session, QWidget *parent)
+    : QWidget(parent), session(session)
 {
-    auto *page = new QWidget;
+    QWidget *page = this;
     auto *grid = new QGridLayout(page);
 
     FilenameEdit2 = Named<TFilenameEdit>("FilenameEdit2", page);
@@ -115,59 +118,69 @@ QWidget *TMainForm::CreateHintergrundTab()
     lookGrid->addWidget(new QLabel(QStringLiteral("(größer 0=Farben intensiver)"), look), 3, 2);
     grid->addWidget(look, 2, 2, 1, 2);
 
-    PaintBox2 = new TPicturePane(&pictures.di2);
+    PaintBox2 = new TPicturePane(&session.Pictures().di2);
     PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
     ScrollBox2 = PaneBox("ScrollBox2", PaintBox2, page);
     grid->addWidget(ScrollBox2, 3, 0, 1, 4);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(3, 1);
-    return page;
+
+    FilenameEdit2->setFilter(QtFileFilter(QString::fromLatin1(GetDIBOpenFilter())));
+    binding = new TSettingBinding(session.Settings(), this);
+    // After the binding: the record holds the new value when the picture is rebuilt.
+    connect(FilenameEdit2, &TFilenameEdit::textChanged, this, &THintergrundTab::FilenameEdit2Change);
+    connect(findChild<QCheckBox *>(QStringLiteral("GrayScaleCheck")), &QCheckBox::toggled, this,
+            &THintergrundTab::FilenameEdit2Change);
+    connect(findChild<QCheckBox *>(QStringLiteral("LightenCheck")), &QCheckBox::toggled, this,
+            &THintergrundTab::FilenameEdit2Change);
+    connect(findChild<QDoubleSpinBox *>(QStringLiteral("HellEd")), &QDoubleSpinBox::valueChanged, this,
+            &THintergrundTab::FilenameEdit2Change);
+    connect(findChild<QDoubleSpinBox *>(QStringLiteral("SatEd")), &QDoubleSpinBox::valueChanged, this,
+            &THintergrundTab::FilenameEdit2Change);
+    connect(&session, &TFormSession::settingsReplaced, this, [this] {
+        binding->Refresh();
+        FilenameEdit2Change();
+    });
+    FilenameEdit2Change();
 }
 
-QWidget *TMainForm::CreateLogoTab()
+TLogoTab::TLogoTab(TFormSession &session, QWidget *parent) : QWidget(parent), session(session)
 {
-    auto *page = new QWidget;
+    QWidget *page = this;
     auto *grid = new QGridLayout(page);
     FilenameEdit1 = Named<TFilenameEdit>("FilenameEdit1", page);
     grid->addWidget(FileCaption(FilenameEdit1, page), 0, 0);
     grid->addWidget(FilenameEdit1, 0, 1, 1, 3);
     SizeControls(grid, 1, "BreitEd3", "HochEd3", "sverhlogo", page);
-    PaintBox3 = new TPicturePane(&pictures.di3);
+    PaintBox3 = new TPicturePane(&session.Pictures().di3);
     PaintBox3->setObjectName(QStringLiteral("PaintBox3"));
     ScrollBox3 = PaneBox("ScrollBox3", PaintBox3, page);
     grid->addWidget(ScrollBox3, 4, 0, 1, 4);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(3, 1);
-    return page;
+
+    FilenameEdit1->setFilter(QtFileFilter(QString::fromLatin1(GetDIBOpenFilter())));
+    binding = new TSettingBinding(session.Settings(), this);
+    connect(FilenameEdit1, &TFilenameEdit::textChanged, this, &TLogoTab::FilenameEdit1Change);
+    connect(&session, &TFormSession::settingsReplaced, this, [this] {
+        binding->Refresh();
+        FilenameEdit1Change();
+    });
+    FilenameEdit1Change();
 }
 
-void TMainForm::ConnectPictureControls()
+void THintergrundTab::FilenameEdit2Change()
 {
-    // After the binding: the record holds the new value when the picture is rebuilt.
-    connect(FilenameEdit2, &TFilenameEdit::textChanged, this, &TMainForm::FilenameEdit2Change);
-    connect(findChild<QCheckBox *>(QStringLiteral("GrayScaleCheck")), &QCheckBox::toggled, this,
-            &TMainForm::FilenameEdit2Change);
-    connect(findChild<QCheckBox *>(QStringLiteral("LightenCheck")), &QCheckBox::toggled, this,
-            &TMainForm::FilenameEdit2Change);
-    connect(findChild<QDoubleSpinBox *>(QStringLiteral("HellEd")), &QDoubleSpinBox::valueChanged, this,
-            &TMainForm::FilenameEdit2Change);
-    connect(findChild<QDoubleSpinBox *>(QStringLiteral("SatEd")), &QDoubleSpinBox::valueChanged, this,
-            &TMainForm::FilenameEdit2Change);
-    connect(FilenameEdit1, &TFilenameEdit::textChanged, this, &TMainForm::FilenameEdit1Change);
-}
-
-void TMainForm::FilenameEdit2Change()
-{
-    LoadBackground(settings, doc.afilename, pictures.di2);
+    LoadBackground(session.Settings(), session.Doc().afilename, session.Pictures().di2);
     PaintBox2Paint();
 }
 
-void TMainForm::FilenameEdit1Change()
+void THintergrundTab::PaintBox2Paint() { PaintBox2->PicturePaint(); }
+
+void TLogoTab::FilenameEdit1Change()
 {
-    LoadLogo(settings, doc.afilename, pictures.di3);
+    LoadLogo(session.Settings(), session.Doc().afilename, session.Pictures().di3);
     PaintBox3Paint();
 }
 
-void TMainForm::PaintBox2Paint() { PaintBox2->PicturePaint(); }
-
-void TMainForm::PaintBox3Paint() { PaintBox3->PicturePaint(); }
+void TLogoTab::PaintBox3Paint() { PaintBox3->PicturePaint(); }

@@ -1,7 +1,10 @@
 #include "gui/widgets/controls.h"
 
+#include "core/settings.h"
+
 #include <QAction>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -33,4 +36,16 @@ QAction *MenuItem(QMenu *menu, const char *name, const QString &text, const QKey
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(shortcut);
     return a;
+}
+
+QDoubleSpinBox *CmSpin(const QString &name, double value, QWidget *parent)
+{
+    auto *e = new QDoubleSpinBox(parent);
+    e->setObjectName(name);
+    e->setRange(spin::FieldCm.minValue, spin::FieldCm.maxValue);
+    e->setSingleStep(spin::FieldCm.step);
+    e->setDecimals(spin::FieldCm.decimals);
+    e->setAlignment(Qt::AlignRight);
+    e->setValue(value);
+    return e;
 }

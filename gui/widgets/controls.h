@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -25,5 +26,7 @@ template <class T> T *Named(const char *name, QWidget *parent)
 QLabel *Caption(const QString &text, QWidget *control, QWidget *parent);
 QPushButton *Button(const char *name, const QString &text, QWidget *parent);
 QCheckBox *Check(const char *name, const QString &text, QWidget *parent);
+// A size box in cm as the field sizes take it.
+QDoubleSpinBox *CmSpin(const QString &name, double value, QWidget *parent);
 // An item appended to `menu`.
 QAction *MenuItem(QMenu *menu, const char *name, const QString &text, const QKeySequence &shortcut = {});

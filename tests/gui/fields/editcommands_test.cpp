@@ -38,11 +38,11 @@ QString Text(const char16_t *s) { return s ? QString::fromUtf16(s) : QString(); 
 // height 1), as Open would show it: the first category selected.
 void Load(TMainForm &w, const TCategories &cats)
 {
-    w.doc.NewAll();
+    w.Session().Doc().NewAll();
     for (const auto &[name, fields] : cats) {
-        w.doc.AddKat(name);
+        w.Session().Doc().AddKat(name);
         for (const QString &f : fields)
-            w.doc.AddProd(f, fkText, 5.0, 1.0);
+            w.Session().Doc().AddProd(f, fkText, 5.0, 1.0);
     }
     w.DocumentReplaced();
 }
@@ -52,7 +52,7 @@ QStringList FieldNames(const TMainForm &w, int kat)
     QStringList names;
     if (kat < 0)
         return names;
-    const KatRec *k = w.doc.Kat(kat);
+    const KatRec *k = w.Session().Doc().Kat(kat);
     for (uint32_t j = 0; j < k->prods->count; ++j)
         names << Text(k->prods->At(j)->name);
     return names;
@@ -61,8 +61,8 @@ QStringList FieldNames(const TMainForm &w, int kat)
 QStringList KatNames(const TMainForm &w)
 {
     QStringList names;
-    for (int i = 0; i < w.doc.KatCount(); ++i)
-        names << Text(w.doc.Kat(i)->name);
+    for (int i = 0; i < w.Session().Doc().KatCount(); ++i)
+        names << Text(w.Session().Doc().Kat(i)->name);
     return names;
 }
 
@@ -74,16 +74,16 @@ QStringList Rows(const QTreeWidget *list)
     return rows;
 }
 
-void SelectKat(TMainForm &w, int i) { w.ListView2->setCurrentItem(w.ListView2->topLevelItem(i)); }
+void SelectKat(TMainForm &w, int i) { Ctl<QTreeWidget>(w, "ListView2")->setCurrentItem(Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(i)); }
 
 void SelectFields(TMainForm &w, const QList<int> &rows)
 {
-    w.ListView1->clearSelection();
+    Ctl<QTreeWidget>(w, "ListView1")->clearSelection();
     for (int j : rows)
-        w.ListView1->topLevelItem(j)->setSelected(true);
+        Ctl<QTreeWidget>(w, "ListView1")->topLevelItem(j)->setSelected(true);
 }
 
-QByteArray Bytes(const TMainForm &w) { return WriteToBytes(w.doc, w.settings); }
+QByteArray Bytes(const TMainForm &w) { return WriteToBytes(w.Session().Doc(), w.Session().Settings()); }
 
 bool TitleStarred(const TMainForm &w) { return w.windowTitle().endsWith(QStringLiteral("*]")); }
 
@@ -175,24 +175,24 @@ void EditCommandsTest::emptyDocumentWaitsForACategory()
 {
     TWindowFixture f;
     TMainForm &w = f.Window();
-    QCOMPARE(w.ListView1->topLevelItemCount(), 0);
-    for (QPushButton *b : {w.NeuesProduktBtn, w.ProduktLoeschenBtn, w.ProduktNachObenBtn, w.ProduktNachUntenBtn,
-                           w.AndereKategorieBtn})
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0);
+    for (QPushButton *b : {Ctl<QPushButton>(w, "NeuesProduktBtn"), Ctl<QPushButton>(w, "ProduktLoeschenBtn"), Ctl<QPushButton>(w, "ProduktNachObenBtn"), Ctl<QPushButton>(w, "ProduktNachUntenBtn"),
+                           Ctl<QPushButton>(w, "AndereKategorieBtn")})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-    QVERIFY(w.NeuesAnkreuzfeldBtn->isEnabled());
-    QVERIFY(w.NewRadioBtnBtn->isEnabled());
-    QVERIFY(!w.ProdNameEd->isEnabled());
-    QVERIFY(!w.BreitFeldEd->isEnabled());
-    QVERIFY(!w.Rckgngig1->isEnabled());
+    QVERIFY(Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn")->isEnabled());
+    QVERIFY(Ctl<QPushButton>(w, "NewRadioBtnBtn")->isEnabled());
+    QVERIFY(!Ctl<QPlainTextEdit>(w, "ProdNameEd")->isEnabled());
+    QVERIFY(!Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->isEnabled());
+    QVERIFY(!Ctl<QAction>(w, "Rckgngig1")->isEnabled());
     // Every category command waits for a selection without asking anything.
     TModalScript script;
-    for (QPushButton *b : {w.KategorieBearbeitenBtn, w.KategorieLoechenBtn, w.KategorienachObenBtn,
-                           w.KategorienachuntenBtn, w.NeuesAnkreuzfeldBtn, w.NewRadioBtnBtn})
+    for (QPushButton *b : {Ctl<QPushButton>(w, "KategorieBearbeitenBtn"), Ctl<QPushButton>(w, "KategorieLoechenBtn"), Ctl<QPushButton>(w, "KategorienachObenBtn"),
+                           Ctl<QPushButton>(w, "KategorienachuntenBtn"), Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn"), Ctl<QPushButton>(w, "NewRadioBtnBtn")})
         b->click();
     QCoreApplication::processEvents();
     QCOMPARE(script.Unexpected(), 0);
-    QCOMPARE(w.doc.KatCount(), 0);
-    QVERIFY(!w.doc.changed);
+    QCOMPARE(w.Session().Doc().KatCount(), 0);
+    QVERIFY(!w.Session().Doc().changed);
 }
 
 void EditCommandsTest::openFillsTheListsAndSelectsTheFirstCategory()
@@ -200,22 +200,22 @@ void EditCommandsTest::openFillsTheListsAndSelectsTheFirstCategory()
     TWindowFixture f;
     TMainForm &w = f.Window();
     QVERIFY(w.OpenFileWithName(f.SampleCopy()));
-    QVERIFY(w.doc.KatCount() > 1);
-    QCOMPARE(Rows(w.ListView2), KatNames(w));
-    QCOMPARE(w.SelectedKat(), 0);
-    QCOMPARE(Rows(w.ListView1).size(), FieldNames(w, 0).size());
-    QVERIFY(w.NeuesProduktBtn->isEnabled());
-    QVERIFY(!w.doc.changed);
+    QVERIFY(w.Session().Doc().KatCount() > 1);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), KatNames(w));
+    QCOMPARE(SelectedKat(w), 0);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")).size(), FieldNames(w, 0).size());
+    QVERIFY(Ctl<QPushButton>(w, "NeuesProduktBtn")->isEnabled());
+    QVERIFY(!w.Session().Doc().changed);
     // Another category: its fields, and still nothing changed.
     SelectKat(w, 1);
-    QCOMPARE(Rows(w.ListView1), FieldNames(w, 1));
-    QVERIFY(!w.doc.changed);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), FieldNames(w, 1));
+    QVERIFY(!w.Session().Doc().changed);
     QVERIFY(!TitleStarred(w));
     // New empties both lists again.
     w.Neu1Click();
-    QCOMPARE(w.ListView2->topLevelItemCount(), 0);
-    QCOMPARE(w.ListView1->topLevelItemCount(), 0);
-    QVERIFY(!w.NeuesProduktBtn->isEnabled());
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView2")->topLevelItemCount(), 0);
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0);
+    QVERIFY(!Ctl<QPushButton>(w, "NeuesProduktBtn")->isEnabled());
 }
 
 void EditCommandsTest::columnSpansTheListLessTen()
@@ -224,8 +224,8 @@ void EditCommandsTest::columnSpansTheListLessTen()
     TMainForm &w = f.Window();
     for (const QSize size : {QSize(700, 500), QSize(1100, 800)}) {
         w.resize(size);
-        QTRY_COMPARE(w.ListView2->columnWidth(0), w.ListView2->width() - 10);
-        QTRY_COMPARE(w.ListView1->columnWidth(0), w.ListView1->width() - 10);
+        QTRY_COMPARE(Ctl<QTreeWidget>(w, "ListView2")->columnWidth(0), Ctl<QTreeWidget>(w, "ListView2")->width() - 10);
+        QTRY_COMPARE(Ctl<QTreeWidget>(w, "ListView1")->columnWidth(0), Ctl<QTreeWidget>(w, "ListView1")->width() - 10);
     }
 }
 
@@ -235,32 +235,32 @@ void EditCommandsTest::newCategoryIsNamedInPlace()
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("Erste"), {QStringLiteral("a")}}});
     const QByteArray before = Bytes(w);
-    w.NewKategorieBtn->click();
-    QCOMPARE(w.doc.KatCount(), 2);
-    QCOMPARE(w.SelectedKat(), 1);
-    QCOMPARE(w.ListView1->topLevelItemCount(), 0);
-    QVERIFY(!w.doc.Kat(1)->props);
-    auto *editor = w.ListView2->viewport()->findChild<QLineEdit *>();
+    Ctl<QPushButton>(w, "NewKategorieBtn")->click();
+    QCOMPARE(w.Session().Doc().KatCount(), 2);
+    QCOMPARE(SelectedKat(w), 1);
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0);
+    QVERIFY(!w.Session().Doc().Kat(1)->props);
+    auto *editor = Ctl<QTreeWidget>(w, "ListView2")->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("Kunde"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(KatNames(w), (QStringList{QStringLiteral("Erste"), QStringLiteral("Kunde")}));
-    QCOMPARE(Rows(w.ListView2), KatNames(w));
-    QVERIFY(w.doc.changed);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), KatNames(w));
+    QVERIFY(w.Session().Doc().changed);
     QVERIFY(TitleStarred(w));
     // Creating and naming are one step.
-    QCOMPARE(w.UndoStack->count(), 1);
-    w.Rckgngig1->trigger();
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 1);
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
     QCOMPARE(Bytes(w), before);
-    QCOMPARE(Rows(w.ListView2), QStringList{QStringLiteral("Erste")});
-    QVERIFY(!w.doc.changed);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), QStringList{QStringLiteral("Erste")});
+    QVERIFY(!w.Session().Doc().changed);
     // A later rename is a step of its own.
-    w.Wiederholen1->trigger();
+    Ctl<QAction>(w, "Wiederholen1")->trigger();
     QCOMPARE(KatNames(w).last(), QStringLiteral("Kunde"));
-    w.ListView2->topLevelItem(1)->setText(0, QStringLiteral("Kundin"));
+    Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(1)->setText(0, QStringLiteral("Kundin"));
     QCOMPARE(KatNames(w).last(), QStringLiteral("Kundin"));
-    QCOMPARE(w.UndoStack->count(), 2);
-    w.Rckgngig1->trigger();
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 2);
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
     QCOMPARE(KatNames(w).last(), QStringLiteral("Kunde"));
 }
 
@@ -286,29 +286,29 @@ void EditCommandsTest::newFieldOfEachKind()
     TWindowFixture f;
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b")}}});
-    w.BreitDefEd->setValue(width);
-    w.HochDefEd->setValue(height);
-    QVERIFY(!w.doc.changed);
+    Ctl<QDoubleSpinBox>(w, "BreitDefEd")->setValue(width);
+    Ctl<QDoubleSpinBox>(w, "HochDefEd")->setValue(height);
+    QVERIFY(!w.Session().Doc().changed);
     SelectFields(w, {0});
     w.findChild<QPushButton *>(button)->click();
     QCOMPARE(FieldNames(w, 0),
              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Neues Produkt")}));
-    const ProdRec &p = *w.doc.Kat(0)->prods->At(2);
+    const ProdRec &p = *w.Session().Doc().Kat(0)->prods->At(2);
     QCOMPARE(p.kind, kind);
     QCOMPARE(p.width, width);
     QCOMPARE(p.height, height);
     QCOMPARE(p.varianten->count, 1u);
     QCOMPARE(p.varianten->At(0)->props->count, 0u);
-    QCOMPARE(w.SelectedProds(), QList<int>{2});
-    QCOMPARE(w.ProdNameEd->toPlainText(), QStringLiteral("Neues Produkt"));
-    QCOMPARE(w.ProdNameEd->textCursor().selectedText(), QStringLiteral("Neues Produkt"));
+    QCOMPARE(SelectedProds(w), QList<int>{2});
+    QCOMPARE(Ctl<QPlainTextEdit>(w, "ProdNameEd")->toPlainText(), QStringLiteral("Neues Produkt"));
+    QCOMPARE(Ctl<QPlainTextEdit>(w, "ProdNameEd")->textCursor().selectedText(), QStringLiteral("Neues Produkt"));
     QVERIFY(w.findChild<QRadioButton *>(radio)->isChecked());
-    QCOMPARE(w.BreitFeldEd->value(), width);
-    QVERIFY(w.doc.changed);
+    QCOMPARE(Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->value(), width);
+    QVERIFY(w.Session().Doc().changed);
     // Typing replaces the selected default name.
-    QTest::keyClicks(w.ProdNameEd, QStringLiteral("Ort"));
+    QTest::keyClicks(Ctl<QPlainTextEdit>(w, "ProdNameEd"), QStringLiteral("Ort"));
     QCOMPARE(FieldNames(w, 0).last(), QStringLiteral("Ort"));
-    QCOMPARE(Rows(w.ListView1).last(), QStringLiteral("Ort"));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")).last(), QStringLiteral("Ort"));
 }
 
 void EditCommandsTest::newFieldWithoutCategoryDoesNothing()
@@ -316,12 +316,12 @@ void EditCommandsTest::newFieldWithoutCategoryDoesNothing()
     TWindowFixture f;
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("K"), {}}});
-    w.ListView2->clearSelection();
-    QVERIFY(!w.NeuesProduktBtn->isEnabled());
-    w.NeuesAnkreuzfeldBtn->click();
-    w.NewRadioBtnBtn->click();
-    QCOMPARE(w.doc.Kat(0)->prods->count, 0u);
-    QCOMPARE(w.UndoStack->count(), 0);
+    Ctl<QTreeWidget>(w, "ListView2")->clearSelection();
+    QVERIFY(!Ctl<QPushButton>(w, "NeuesProduktBtn")->isEnabled());
+    Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn")->click();
+    Ctl<QPushButton>(w, "NewRadioBtnBtn")->click();
+    QCOMPARE(w.Session().Doc().Kat(0)->prods->count, 0u);
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 0);
 }
 
 void EditCommandsTest::selectingShowsWithoutChanging()
@@ -329,37 +329,37 @@ void EditCommandsTest::selectingShowsWithoutChanging()
     TWindowFixture f;
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("zwei\r\nZeilen")}}});
-    ProdRec &p = *w.doc.Kat(0)->prods->At(0);
+    ProdRec &p = *w.Session().Doc().Kat(0)->prods->At(0);
     p.width = 6.123456;
     p.kind = fkRadio;
     w.DocumentReplaced();
     const QByteArray before = Bytes(w);
     SelectFields(w, {0});
-    QCOMPARE(w.BreitFeldEd->value(), 6.12);
-    QVERIFY(w.RadioCheck->isChecked());
+    QCOMPARE(Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->value(), 6.12);
+    QVERIFY(Ctl<QRadioButton>(w, "RadioCheck")->isChecked());
     SelectFields(w, {1});
-    QCOMPARE(w.ListView1->topLevelItem(1)->text(0), QStringLiteral("zwei Zeilen"));
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->topLevelItem(1)->text(0), QStringLiteral("zwei Zeilen"));
     // The defaults are no edit of the selected field.
-    w.BreitDefEd->setValue(2.0);
-    w.HochDefEd->setValue(3.0);
+    Ctl<QDoubleSpinBox>(w, "BreitDefEd")->setValue(2.0);
+    Ctl<QDoubleSpinBox>(w, "HochDefEd")->setValue(3.0);
     QCOMPARE(Bytes(w), before);
-    QVERIFY(!w.doc.changed);
-    QCOMPARE(w.UndoStack->count(), 0);
+    QVERIFY(!w.Session().Doc().changed);
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 0);
 }
 
 void EditCommandsTest::editorsChangeTheFirstSelectedFieldOnly_data()
 {
     QTest::addColumn<TAction>("edit");
     QTest::addColumn<TAction>("expect");
-    QTest::newRow("width") << TAction([](TMainForm &w) { w.BreitFeldEd->setValue(9.5); })
-                           << TAction([](TMainForm &w) { w.doc.Kat(0)->prods->At(1)->width = 9.5; });
-    QTest::newRow("height") << TAction([](TMainForm &w) { w.HochFeldEd->setValue(0.5); })
-                            << TAction([](TMainForm &w) { w.doc.Kat(0)->prods->At(1)->height = 0.5; });
-    QTest::newRow("kind") << TAction([](TMainForm &w) { w.CheckCheck->click(); })
-                          << TAction([](TMainForm &w) { w.doc.Kat(0)->prods->At(1)->kind = fkCheck; });
-    QTest::newRow("name") << TAction([](TMainForm &w) { w.ProdNameEd->setPlainText(QStringLiteral("Neu")); })
+    QTest::newRow("width") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->setValue(9.5); })
+                           << TAction([](TMainForm &w) { w.Session().Doc().Kat(0)->prods->At(1)->width = 9.5; });
+    QTest::newRow("height") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "HochFeldEd")->setValue(0.5); })
+                            << TAction([](TMainForm &w) { w.Session().Doc().Kat(0)->prods->At(1)->height = 0.5; });
+    QTest::newRow("kind") << TAction([](TMainForm &w) { Ctl<QRadioButton>(w, "CheckCheck")->click(); })
+                          << TAction([](TMainForm &w) { w.Session().Doc().Kat(0)->prods->At(1)->kind = fkCheck; });
+    QTest::newRow("name") << TAction([](TMainForm &w) { Ctl<QPlainTextEdit>(w, "ProdNameEd")->setPlainText(QStringLiteral("Neu")); })
                           << TAction([](TMainForm &w) {
-                                 TFormDocument::SetProdName(*w.doc.Kat(0)->prods->At(1), QStringLiteral("Neu"));
+                                 TFormDocument::SetProdName(*w.Session().Doc().Kat(0)->prods->At(1), QStringLiteral("Neu"));
                              });
 }
 
@@ -378,7 +378,7 @@ void EditCommandsTest::editorsChangeTheFirstSelectedFieldOnly()
     expect(expected);
     QCOMPARE(Bytes(w), Bytes(expected));
     QVERIFY(TitleStarred(w));
-    QCOMPARE(w.SelectedProds(), (QList<int>{1, 2, 3}));
+    QCOMPARE(SelectedProds(w), (QList<int>{1, 2, 3}));
 }
 
 void EditCommandsTest::ctrlASelectsEveryField()
@@ -389,11 +389,11 @@ void EditCommandsTest::ctrlASelectsEveryField()
     SelectFields(w, {2});
     for (const auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
         SelectFields(w, {2});
-        QTest::keyClick(w.ListView1, Qt::Key_A, mods);
-        QCOMPARE(w.SelectedProds(), (QList<int>{0, 1, 2}));
-        QCOMPARE(w.ProdNameEd->toPlainText(), QStringLiteral("a"));
+        QTest::keyClick(Ctl<QTreeWidget>(w, "ListView1"), Qt::Key_A, mods);
+        QCOMPARE(SelectedProds(w), (QList<int>{0, 1, 2}));
+        QCOMPARE(Ctl<QPlainTextEdit>(w, "ProdNameEd")->toPlainText(), QStringLiteral("a"));
     }
-    QVERIFY(!w.doc.changed);
+    QVERIFY(!w.Session().Doc().changed);
 }
 
 void EditCommandsTest::deleteRemovesEverySelectedField_data()
@@ -413,14 +413,14 @@ void EditCommandsTest::deleteRemovesEverySelectedField()
     SelectFields(w, {1, 4, 2});
     TModalScript script;
     if (byKey)
-        QTest::keyClick(w.ListView1, Qt::Key_Delete);
+        QTest::keyClick(Ctl<QTreeWidget>(w, "ListView1"), Qt::Key_Delete);
     else
-        w.ProduktLoeschenBtn->click();
+        Ctl<QPushButton>(w, "ProduktLoeschenBtn")->click();
     QCOMPARE(FieldNames(w, 0), (QStringList{QStringLiteral("a"), QStringLiteral("d")}));
-    QCOMPARE(Rows(w.ListView1), FieldNames(w, 0));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), FieldNames(w, 0));
     QCOMPARE(script.Unexpected(), 0);
-    QVERIFY(!w.ProdNameEd->isEnabled());
-    QVERIFY(w.doc.changed);
+    QVERIFY(!Ctl<QPlainTextEdit>(w, "ProdNameEd")->isEnabled());
+    QVERIFY(w.Session().Doc().changed);
 }
 
 void EditCommandsTest::moveFieldUpAndDown_data()
@@ -447,11 +447,11 @@ void EditCommandsTest::moveFieldUpAndDown()
     Load(w, {{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                      QStringLiteral("d")}}});
     SelectFields(w, selected);
-    (up ? w.ProduktNachObenBtn : w.ProduktNachUntenBtn)->click();
+    (up ? Ctl<QPushButton>(w, "ProduktNachObenBtn") : Ctl<QPushButton>(w, "ProduktNachUntenBtn"))->click();
     QCOMPARE(FieldNames(w, 0).join(QString()), order);
-    QCOMPARE(Rows(w.ListView1), FieldNames(w, 0));
-    QCOMPARE(w.SelectedProds(), selectedAfter);
-    QCOMPARE(w.doc.changed, order != QStringLiteral("abcd"));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), FieldNames(w, 0));
+    QCOMPARE(SelectedProds(w), selectedAfter);
+    QCOMPARE(w.Session().Doc().changed, order != QStringLiteral("abcd"));
 }
 
 void EditCommandsTest::moveToOtherCategoryArrivesReversed()
@@ -462,13 +462,13 @@ void EditCommandsTest::moveToOtherCategoryArrivesReversed()
                                           QStringLiteral("C")}},
              {QStringLiteral("Leer"), {}},
              {QStringLiteral("Ziel"), {QStringLiteral("X")}}});
-    ProdRec &b = *w.doc.Kat(0)->prods->At(2);
+    ProdRec &b = *w.Session().Doc().Kat(0)->prods->At(2);
     TFormDocument::SetProdName(b, QStringLiteral("B"));
-    w.doc.AddVariant(b);
-    w.doc.AddCell(*b.varianten->At(1), QStringLiteral("Zelle"));
+    w.Session().Doc().AddVariant(b);
+    w.Session().Doc().AddCell(*b.varianten->At(1), QStringLiteral("Zelle"));
     b.anzpreis = 1;
     TFormDocument keep;
-    keep.InsertKatCopy(0, *w.doc.Kat(0));
+    keep.InsertKatCopy(0, *w.Session().Doc().Kat(0));
     w.DocumentReplaced();
     SelectFields(w, {0, 2, 3});
     TModalScript script;
@@ -485,23 +485,23 @@ void EditCommandsTest::moveToOtherCategoryArrivesReversed()
         d->ComboBox1->setCurrentIndex(1);
         d->BitBtn1->click();
     });
-    w.AndereKategorieBtn->click();
+    Ctl<QPushButton>(w, "AndereKategorieBtn")->click();
     WaitFor(script);
     QCOMPARE(FieldNames(w, 2), (QStringList{QStringLiteral("X"), QStringLiteral("C"), QStringLiteral("B"),
                                             QStringLiteral("A")}));
     QCOMPARE(FieldNames(w, 0), QStringList{QStringLiteral("x")});
     QCOMPARE(FieldNames(w, 1), QStringList());
-    QCOMPARE(w.SelectedKat(), 0);
-    QCOMPARE(Rows(w.ListView1), QStringList{QStringLiteral("x")});
+    QCOMPARE(SelectedKat(w), 0);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), QStringList{QStringLiteral("x")});
     // The records travel whole.
-    QVERIFY(TFormDocument::SameProd(*w.doc.Kat(2)->prods->At(2), *keep.Kat(0)->prods->At(2)));
-    QVERIFY(w.doc.changed);
+    QVERIFY(TFormDocument::SameProd(*w.Session().Doc().Kat(2)->prods->At(2), *keep.Kat(0)->prods->At(2)));
+    QVERIFY(w.Session().Doc().changed);
 
     // Cancelled: nothing moves.
     const QByteArray before = Bytes(w);
     SelectFields(w, {0});
     script.Then(Cancel());
-    w.AndereKategorieBtn->click();
+    Ctl<QPushButton>(w, "AndereKategorieBtn")->click();
     WaitFor(script);
     QCOMPARE(Bytes(w), before);
 }
@@ -520,11 +520,11 @@ void EditCommandsTest::moveToOtherCategoryWithoutOtherDoesNothing()
         entries = d->ComboBox1->count();
         d->BitBtn1->click();
     });
-    w.AndereKategorieBtn->click();
+    Ctl<QPushButton>(w, "AndereKategorieBtn")->click();
     WaitFor(script);
     QCOMPARE(entries, 0);
     QCOMPARE(FieldNames(w, 0), QStringList{QStringLiteral("a")});
-    QVERIFY(!w.doc.changed);
+    QVERIFY(!w.Session().Doc().changed);
 }
 
 void EditCommandsTest::moveCategoryCarriesFieldsAndProperties()
@@ -534,28 +534,28 @@ void EditCommandsTest::moveCategoryCarriesFieldsAndProperties()
     Load(w, {{QStringLiteral("A"), {QStringLiteral("a1")}},
              {QStringLiteral("B"), {QStringLiteral("b1"), QStringLiteral("b2")}},
              {QStringLiteral("C"), {}}});
-    w.doc.SetKatProps(*w.doc.Kat(1), QStringLiteral("Intro"), QStringLiteral("b.png"), 2.5, 1, true);
+    w.Session().Doc().SetKatProps(*w.Session().Doc().Kat(1), QStringLiteral("Intro"), QStringLiteral("b.png"), 2.5, 1, true);
     TFormDocument keep;
-    keep.InsertKatCopy(0, *w.doc.Kat(1));
+    keep.InsertKatCopy(0, *w.Session().Doc().Kat(1));
     w.DocumentReplaced();
     SelectKat(w, 1);
-    w.KategorienachObenBtn->click();
+    Ctl<QPushButton>(w, "KategorienachObenBtn")->click();
     QCOMPARE(KatNames(w), (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}));
-    QCOMPARE(Rows(w.ListView2), KatNames(w));
-    QVERIFY(TFormDocument::SameKat(*w.doc.Kat(0), *keep.Kat(0)));
-    QCOMPARE(w.SelectedKat(), 0);
-    QCOMPARE(Rows(w.ListView1), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
-    QVERIFY(w.doc.changed);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), KatNames(w));
+    QVERIFY(TFormDocument::SameKat(*w.Session().Doc().Kat(0), *keep.Kat(0)));
+    QCOMPARE(SelectedKat(w), 0);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
+    QVERIFY(w.Session().Doc().changed);
     // At the top "Nach oben" does nothing; then down twice to the end, and no further.
-    const int steps = w.UndoStack->count();
-    w.KategorienachObenBtn->click();
-    QCOMPARE(w.UndoStack->count(), steps);
-    w.KategorienachuntenBtn->click();
-    w.KategorienachuntenBtn->click();
-    w.KategorienachuntenBtn->click();
+    const int steps = Ctl<QUndoStack>(w, "UndoStack")->count();
+    Ctl<QPushButton>(w, "KategorienachObenBtn")->click();
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), steps);
+    Ctl<QPushButton>(w, "KategorienachuntenBtn")->click();
+    Ctl<QPushButton>(w, "KategorienachuntenBtn")->click();
+    Ctl<QPushButton>(w, "KategorienachuntenBtn")->click();
     QCOMPARE(KatNames(w), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B")}));
-    QVERIFY(TFormDocument::SameKat(*w.doc.Kat(2), *keep.Kat(0)));
-    QCOMPARE(w.UndoStack->count(), steps + 2);
+    QVERIFY(TFormDocument::SameKat(*w.Session().Doc().Kat(2), *keep.Kat(0)));
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), steps + 2);
 }
 
 void EditCommandsTest::categoryDialogShowsAndSetsProperties()
@@ -563,7 +563,7 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
     TWindowFixture f;
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("Kunde"), {QStringLiteral("a")}}});
-    QCOMPARE(w.KategorieBearbeitenForm->windowTitle(), QStringLiteral("Kategorie bearbeiten"));
+    QCOMPARE(Ctl<TKategorieBearbeitenForm>(w, "KategorieBearbeitenForm")->windowTitle(), QStringLiteral("Kategorie bearbeiten"));
     // Never confirmed: the dialog's defaults; OK alone creates the properties.
     TKatDialogValues shown;
     TModalScript script;
@@ -577,25 +577,25 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
         QVERIFY(d->FilenameEdit1->filter().contains(QStringLiteral("*.png")));
         d->BitBtn1->click();
     });
-    w.KategorieBearbeitenBtn->click();
+    Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
     QCOMPARE(shown.name, QStringLiteral("Kunde"));
     QCOMPARE(shown.breite, 3.0);
     QVERIFY(!shown.below && !shown.unter && shown.bild.isEmpty() && shown.intro.isEmpty());
-    const KatProps *p = w.doc.Kat(0)->props;
+    const KatProps *p = w.Session().Doc().Kat(0)->props;
     QVERIFY(p);
     QCOMPARE(p->bildbreite, 3.0);
     QCOMPARE(p->bildpos, 0);
-    QVERIFY(w.doc.changed);
+    QVERIFY(w.Session().Doc().changed);
 
     // Every control sets its member; the name only the caption.
     script.Then(FillKatDialog({QStringLiteral("Kundin"), QStringLiteral("k.png"), QStringLiteral("Zeile 1\nZeile 2"),
                                4.25, true, true}));
-    w.KategorieBearbeitenBtn->click();
+    Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
-    p = w.doc.Kat(0)->props;
-    QCOMPARE(Text(w.doc.Kat(0)->name), QStringLiteral("Kundin"));
-    QCOMPARE(w.ListView2->topLevelItem(0)->text(0), QStringLiteral("Kundin"));
+    p = w.Session().Doc().Kat(0)->props;
+    QCOMPARE(Text(w.Session().Doc().Kat(0)->name), QStringLiteral("Kundin"));
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(0)->text(0), QStringLiteral("Kundin"));
     QCOMPARE(Text(p->bildname), QStringLiteral("k.png"));
     QCOMPARE(Text(p->introtext), QStringLiteral("Zeile 1\nZeile 2"));
     QCOMPARE(p->bildbreite, 4.25);
@@ -604,17 +604,17 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
     QCOMPARE(FieldNames(w, 0), QStringList{QStringLiteral("a")});
 
     // The next opening shows what is stored; OK without a change is no step.
-    const int steps = w.UndoStack->count();
+    const int steps = Ctl<QUndoStack>(w, "UndoStack")->count();
     script.Then([&shown](QWidget *dialog) {
         shown = Read(*qobject_cast<TKategorieBearbeitenForm *>(dialog));
         qobject_cast<TKategorieBearbeitenForm *>(dialog)->BitBtn1->click();
     });
-    w.KategorieBearbeitenBtn->click();
+    Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
     QCOMPARE(shown.bild, QStringLiteral("k.png"));
     QCOMPARE(shown.breite, 4.25);
     QVERIFY(shown.below && shown.unter);
-    QCOMPARE(w.UndoStack->count(), steps);
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), steps);
 }
 
 void EditCommandsTest::categoryDialogCancelledLeavesEverything()
@@ -638,12 +638,12 @@ void EditCommandsTest::categoryDialogCancelledLeavesEverything()
         });
         QMetaObject::invokeMethod(d->BitBtn3, "click", Qt::QueuedConnection);
     });
-    w.KategorieBearbeitenBtn->click();
+    Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
     QCOMPARE(Bytes(w), before);
-    QVERIFY(!w.doc.Kat(0)->props);
-    QCOMPARE(w.ListView2->topLevelItem(0)->text(0), QStringLiteral("Kunde"));
-    QVERIFY(!w.doc.changed);
+    QVERIFY(!w.Session().Doc().Kat(0)->props);
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(0)->text(0), QStringLiteral("Kunde"));
+    QVERIFY(!w.Session().Doc().changed);
 }
 
 void EditCommandsTest::doubleClickOpensTheDialog()
@@ -660,9 +660,9 @@ void EditCommandsTest::doubleClickOpensTheDialog()
         name = d->Edit1->text();
         d->BitBtn2->click();
     });
-    const QRect r = w.ListView2->visualItemRect(w.ListView2->topLevelItem(1));
-    QTest::mouseClick(w.ListView2->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(w.ListView2->viewport(), Qt::LeftButton, {}, r.center());
+    const QRect r = Ctl<QTreeWidget>(w, "ListView2")->visualItemRect(Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(1));
+    QTest::mouseClick(Ctl<QTreeWidget>(w, "ListView2")->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(Ctl<QTreeWidget>(w, "ListView2")->viewport(), Qt::LeftButton, {}, r.center());
     WaitFor(script);
     QCOMPARE(name, QStringLiteral("B"));
 }
@@ -692,9 +692,9 @@ void EditCommandsTest::deleteCategoryAsks()
     TModalScript script;
     script.Then(Answer(QMessageBox::StandardButton(answer), &seen));
     if (byKey)
-        QTest::keyClick(w.ListView2, Qt::Key_Delete);
+        QTest::keyClick(Ctl<QTreeWidget>(w, "ListView2"), Qt::Key_Delete);
     else
-        w.KategorieLoechenBtn->click();
+        Ctl<QPushButton>(w, "KategorieLoechenBtn")->click();
     WaitFor(script);
     QCOMPARE(seen.text, QStringLiteral("Wollen Sie die folgende Kategorie und alle enthaltenden Formularfelder "
                                        "wirklich endgültig löschen: \"Weg\""));
@@ -703,14 +703,14 @@ void EditCommandsTest::deleteCategoryAsks()
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes) {
         QCOMPARE(Bytes(w), before);
-        QVERIFY(!w.doc.changed);
+        QVERIFY(!w.Session().Doc().changed);
         return;
     }
     QCOMPARE(KatNames(w), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-    QCOMPARE(Rows(w.ListView2), KatNames(w));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), KatNames(w));
     // The field list shows the category now selected, never the deleted one's.
-    QCOMPARE(Rows(w.ListView1), FieldNames(w, w.SelectedKat()));
-    QVERIFY(w.doc.changed);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), FieldNames(w, SelectedKat(w)));
+    QVERIFY(w.Session().Doc().changed);
 }
 
 void EditCommandsTest::everyCommandUndoesToTheBytesBefore_data()
@@ -718,33 +718,33 @@ void EditCommandsTest::everyCommandUndoesToTheBytesBefore_data()
     QTest::addColumn<TAction>("command");
     QTest::addColumn<QList<TModalScript::Step>>("answers");
     using Steps = QList<TModalScript::Step>;
-    auto click = [](QPushButton *TMainForm::*button) { return TAction([button](TMainForm &w) { (w.*button)->click(); }); };
-    QTest::newRow("new category") << click(&TMainForm::NewKategorieBtn) << Steps{};
+    auto click = [](const char *button) { return TAction([button](TMainForm &w) { Ctl<QPushButton>(w, button)->click(); }); };
+    QTest::newRow("new category") << click("NewKategorieBtn") << Steps{};
     QTest::newRow("category dialog")
-        << click(&TMainForm::KategorieBearbeitenBtn)
+        << click("KategorieBearbeitenBtn")
         << Steps{FillKatDialog({QStringLiteral("Neu"), QStringLiteral("p.png"), QStringLiteral("T"), 2, true, false})};
-    QTest::newRow("delete category") << click(&TMainForm::KategorieLoechenBtn) << Steps{Answer(QMessageBox::Yes)};
-    QTest::newRow("category up") << click(&TMainForm::KategorienachObenBtn) << Steps{};
-    QTest::newRow("category down") << click(&TMainForm::KategorienachuntenBtn) << Steps{};
+    QTest::newRow("delete category") << click("KategorieLoechenBtn") << Steps{Answer(QMessageBox::Yes)};
+    QTest::newRow("category up") << click("KategorienachObenBtn") << Steps{};
+    QTest::newRow("category down") << click("KategorienachuntenBtn") << Steps{};
     QTest::newRow("rename in place")
-        << TAction([](TMainForm &w) { w.ListView2->topLevelItem(1)->setText(0, QStringLiteral("Umbenannt")); })
+        << TAction([](TMainForm &w) { Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(1)->setText(0, QStringLiteral("Umbenannt")); })
         << Steps{};
-    QTest::newRow("new field") << click(&TMainForm::NeuesProduktBtn) << Steps{};
-    QTest::newRow("new check box") << click(&TMainForm::NeuesAnkreuzfeldBtn) << Steps{};
-    QTest::newRow("new radio") << click(&TMainForm::NewRadioBtnBtn) << Steps{};
-    QTest::newRow("delete fields") << click(&TMainForm::ProduktLoeschenBtn) << Steps{};
-    QTest::newRow("field up") << click(&TMainForm::ProduktNachObenBtn) << Steps{};
-    QTest::newRow("field down") << click(&TMainForm::ProduktNachUntenBtn) << Steps{};
-    QTest::newRow("other category") << click(&TMainForm::AndereKategorieBtn) << Steps{PickCategory(1)};
-    QTest::newRow("name") << TAction([](TMainForm &w) { QTest::keyClicks(w.ProdNameEd, QStringLiteral("xy")); })
+    QTest::newRow("new field") << click("NeuesProduktBtn") << Steps{};
+    QTest::newRow("new check box") << click("NeuesAnkreuzfeldBtn") << Steps{};
+    QTest::newRow("new radio") << click("NewRadioBtnBtn") << Steps{};
+    QTest::newRow("delete fields") << click("ProduktLoeschenBtn") << Steps{};
+    QTest::newRow("field up") << click("ProduktNachObenBtn") << Steps{};
+    QTest::newRow("field down") << click("ProduktNachUntenBtn") << Steps{};
+    QTest::newRow("other category") << click("AndereKategorieBtn") << Steps{PickCategory(1)};
+    QTest::newRow("name") << TAction([](TMainForm &w) { QTest::keyClicks(Ctl<QPlainTextEdit>(w, "ProdNameEd"), QStringLiteral("xy")); })
                           << Steps{};
-    QTest::newRow("width") << TAction([](TMainForm &w) { w.BreitFeldEd->setValue(2.5); }) << Steps{};
-    QTest::newRow("height") << TAction([](TMainForm &w) { w.HochFeldEd->setValue(2.5); }) << Steps{};
-    QTest::newRow("kind") << TAction([](TMainForm &w) { w.RadioCheck->click(); }) << Steps{};
-    QTest::newRow("cut fields") << TAction([](TMainForm &w) { w.Ausschneiden1->trigger(); }) << Steps{};
+    QTest::newRow("width") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->setValue(2.5); }) << Steps{};
+    QTest::newRow("height") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "HochFeldEd")->setValue(2.5); }) << Steps{};
+    QTest::newRow("kind") << TAction([](TMainForm &w) { Ctl<QRadioButton>(w, "RadioCheck")->click(); }) << Steps{};
+    QTest::newRow("cut fields") << TAction([](TMainForm &w) { Ctl<QAction>(w, "Ausschneiden1")->trigger(); }) << Steps{};
     QTest::newRow("paste fields") << TAction([](TMainForm &w) {
-        w.Kopieren1->trigger();
-        w.Einfgen1->trigger();
+        Ctl<QAction>(w, "Kopieren1")->trigger();
+        Ctl<QAction>(w, "Einfgen1")->trigger();
     }) << Steps{};
 }
 
@@ -757,7 +757,7 @@ void EditCommandsTest::everyCommandUndoesToTheBytesBefore()
     Load(w, {{QStringLiteral("A"), {QStringLiteral("a1")}},
              {QStringLiteral("B"), {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}},
              {QStringLiteral("C"), {}}});
-    w.doc.SetKatProps(*w.doc.Kat(1), QStringLiteral("i"), QString(), 1.5, 0, false);
+    w.Session().Doc().SetKatProps(*w.Session().Doc().Kat(1), QStringLiteral("i"), QString(), 1.5, 0, false);
     w.DocumentReplaced();
     SelectKat(w, 1);
     SelectFields(w, {1, 2});
@@ -769,16 +769,16 @@ void EditCommandsTest::everyCommandUndoesToTheBytesBefore()
     WaitFor(script);
     const QByteArray after = Bytes(w);
     QVERIFY(after != before);
-    QCOMPARE(w.UndoStack->count(), 1);
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 1);
     QVERIFY(TitleStarred(w));
-    w.Rckgngig1->trigger();
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
     QCOMPARE(Bytes(w), before);
-    QCOMPARE(Rows(w.ListView2), KatNames(w));
-    QCOMPARE(Rows(w.ListView1), FieldNames(w, w.SelectedKat()));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), KatNames(w));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), FieldNames(w, SelectedKat(w)));
     QVERIFY(!TitleStarred(w));
-    w.Wiederholen1->trigger();
+    Ctl<QAction>(w, "Wiederholen1")->trigger();
     QCOMPARE(Bytes(w), after);
-    QCOMPARE(Rows(w.ListView2), KatNames(w));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), KatNames(w));
     QVERIFY(TitleStarred(w));
 }
 
@@ -787,21 +787,21 @@ void EditCommandsTest::commandsSurviveSaveAndReload()
     TWindowFixture f;
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("A"), {QStringLiteral("a1"), QStringLiteral("a2")}}, {QStringLiteral("B"), {}}});
-    w.NeuesAnkreuzfeldBtn->click();
-    w.BreitFeldEd->setValue(3.5);
+    Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn")->click();
+    Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->setValue(3.5);
     SelectFields(w, {0});
-    w.ProduktNachUntenBtn->click();
+    Ctl<QPushButton>(w, "ProduktNachUntenBtn")->click();
     SelectKat(w, 1);
-    w.KategorienachObenBtn->click();
+    Ctl<QPushButton>(w, "KategorienachObenBtn")->click();
     TFormDocument made;
-    made.CopyKatsFrom(w.doc);
-    w.doc.afilename = f.Path(QStringLiteral("gemacht.fdx"));
-    w.SaveBtn->click();
-    QVERIFY(!w.doc.changed);
+    made.CopyKatsFrom(w.Session().Doc());
+    w.Session().Doc().afilename = f.Path(QStringLiteral("gemacht.fdx"));
+    Ctl<QPushButton>(w, "SaveBtn")->click();
+    QVERIFY(!w.Session().Doc().changed);
     QVERIFY(w.OpenFileWithName(f.Path(QStringLiteral("gemacht.fdx"))));
-    QCOMPARE(DocumentDifference(w.doc, made), std::string());
-    QCOMPARE(Rows(w.ListView2), KatNames(w));
-    QCOMPARE(w.UndoStack->count(), 0);
+    QCOMPARE(DocumentDifference(w.Session().Doc(), made), std::string());
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView2")), KatNames(w));
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 0);
 }
 
 void EditCommandsTest::typingIsOneStepPerBurst()
@@ -810,18 +810,18 @@ void EditCommandsTest::typingIsOneStepPerBurst()
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b")}}});
     SelectFields(w, {0});
-    w.ProdNameEd->moveCursor(QTextCursor::End);
-    QTest::keyClicks(w.ProdNameEd, QStringLiteral("bc"));
-    QTest::keyClick(w.ProdNameEd, Qt::Key_Return);
-    QCOMPARE(w.UndoStack->count(), 1);
+    Ctl<QPlainTextEdit>(w, "ProdNameEd")->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Ctl<QPlainTextEdit>(w, "ProdNameEd"), QStringLiteral("bc"));
+    QTest::keyClick(Ctl<QPlainTextEdit>(w, "ProdNameEd"), Qt::Key_Return);
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 1);
     QCOMPARE(FieldNames(w, 0).first(), QStringLiteral("abc"));
     // Another field starts another burst.
     SelectFields(w, {1});
-    QTest::keyClicks(w.ProdNameEd, QStringLiteral("cd"));
-    QCOMPARE(w.UndoStack->count(), 2);
-    w.Rckgngig1->trigger();
+    QTest::keyClicks(Ctl<QPlainTextEdit>(w, "ProdNameEd"), QStringLiteral("cd"));
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 2);
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
     QCOMPARE(FieldNames(w, 0), (QStringList{QStringLiteral("abc"), QStringLiteral("b")}));
-    w.Rckgngig1->trigger();
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
     QCOMPARE(FieldNames(w, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
@@ -830,19 +830,19 @@ void EditCommandsTest::undoToTheSavedStateClearsTheStar()
     TWindowFixture f;
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("K"), {QStringLiteral("a")}}});
-    w.doc.afilename = f.Path(QStringLiteral("stern.fdx"));
-    w.NeuesProduktBtn->click();
+    w.Session().Doc().afilename = f.Path(QStringLiteral("stern.fdx"));
+    Ctl<QPushButton>(w, "NeuesProduktBtn")->click();
     QVERIFY(TitleStarred(w));
-    w.SaveBtn->click();
+    Ctl<QPushButton>(w, "SaveBtn")->click();
     QVERIFY(!TitleStarred(w));
-    w.NeuesAnkreuzfeldBtn->click();
+    Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn")->click();
     QVERIFY(TitleStarred(w));
     QTest::keySequence(&w, QKeySequence(QStringLiteral("Ctrl+Z")));
     QVERIFY(!TitleStarred(w));
-    QVERIFY(!w.doc.changed);
-    w.Rckgngig1->trigger();
+    QVERIFY(!w.Session().Doc().changed);
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
     QVERIFY(TitleStarred(w));
-    QVERIFY(w.doc.changed);
+    QVERIFY(w.Session().Doc().changed);
     QTest::keySequence(&w, QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     QVERIFY(!TitleStarred(w));
 }
@@ -879,10 +879,10 @@ void EditCommandsTest::pastingWhatIsNoFormChangesNothing()
         else
             data->setText(QString::fromUtf8(text));
         QGuiApplication::clipboard()->setMimeData(data);
-        w.Einfgen1->trigger();
+        Ctl<QAction>(w, "Einfgen1")->trigger();
         QCOMPARE(Bytes(w), before);
-        QCOMPARE(w.UndoStack->count(), 0);
-        QVERIFY(!w.doc.changed);
+        QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 0);
+        QVERIFY(!w.Session().Doc().changed);
     }
 }
 
@@ -909,37 +909,37 @@ void EditCommandsTest::copyAndPasteBetweenTwoWindows()
 {
     TWindowFixture f1, f2;
     TMainForm &from = f1.Window(), &to = f2.Window();
-    FillRichDocument(from.doc);
+    FillRichDocument(from.Session().Doc());
     from.DocumentReplaced();
     SelectFields(from, {1, 3});
-    from.ListView1->setFocus();
-    from.Kopieren1->trigger();
-    QVERIFY(!from.doc.changed);
+    Ctl<QTreeWidget>(from, "ListView1")->setFocus();
+    Ctl<QAction>(from, "Kopieren1")->trigger();
+    QVERIFY(!from.Session().Doc().changed);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data->hasFormat(QStringLiteral("application/json")));
     QVERIFY(data->text().contains(QStringLiteral("\"Lieferung\"")));
 
     Load(to, {{QStringLiteral("Z"), {QStringLiteral("z1"), QStringLiteral("z2")}}});
     SelectFields(to, {0});
-    to.Einfgen1->trigger();
+    Ctl<QAction>(to, "Einfgen1")->trigger();
     QCOMPARE(FieldNames(to, 0), (QStringList{QStringLiteral("z1"), QStringLiteral("Lieferung"),
                                              QStringLiteral("Alt"), QStringLiteral("z2")}));
-    QCOMPARE(to.SelectedProds(), (QList<int>{1, 2}));
+    QCOMPARE(SelectedProds(to), (QList<int>{1, 2}));
     for (int i : {0, 1})
-        QVERIFY(TFormDocument::SameProd(*to.doc.Kat(0)->prods->At(uint32_t(1 + i)),
-                                        *from.doc.Kat(0)->prods->At(uint32_t(i == 0 ? 1 : 3))));
-    QCOMPARE(to.UndoStack->count(), 1);
+        QVERIFY(TFormDocument::SameProd(*to.Session().Doc().Kat(0)->prods->At(uint32_t(1 + i)),
+                                        *from.Session().Doc().Kat(0)->prods->At(uint32_t(i == 0 ? 1 : 3))));
+    QCOMPARE(Ctl<QUndoStack>(to, "UndoStack")->count(), 1);
 
     // A category: after the selected one, with properties and fields.
     SelectKat(from, 0);
-    from.ListView2->setFocus();
-    from.Kopieren1->trigger();
+    Ctl<QTreeWidget>(from, "ListView2")->setFocus();
+    Ctl<QAction>(from, "Kopieren1")->trigger();
     SelectKat(to, 0);
-    to.Einfgen1->trigger();
-    QCOMPARE(to.doc.KatCount(), 2);
-    QVERIFY(TFormDocument::SameKat(*to.doc.Kat(1), *from.doc.Kat(0)));
-    QCOMPARE(to.SelectedKat(), 1);
-    QCOMPARE(Rows(to.ListView2), KatNames(to));
+    Ctl<QAction>(to, "Einfgen1")->trigger();
+    QCOMPARE(to.Session().Doc().KatCount(), 2);
+    QVERIFY(TFormDocument::SameKat(*to.Session().Doc().Kat(1), *from.Session().Doc().Kat(0)));
+    QCOMPARE(SelectedKat(to), 1);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(to, "ListView2")), KatNames(to));
 }
 
 void EditCommandsTest::cutAndPasteACategory()
@@ -950,18 +950,18 @@ void EditCommandsTest::cutAndPasteACategory()
              {QStringLiteral("B"), {QStringLiteral("b1")}},
              {QStringLiteral("C"), {}}});
     SelectKat(w, 0);
-    w.ListView2->setFocus();
-    w.Ausschneiden1->trigger();
+    Ctl<QTreeWidget>(w, "ListView2")->setFocus();
+    Ctl<QAction>(w, "Ausschneiden1")->trigger();
     QCOMPARE(KatNames(w), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
     SelectKat(w, 1);
-    w.Einfgen1->trigger();
+    Ctl<QAction>(w, "Einfgen1")->trigger();
     QCOMPARE(KatNames(w), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
     QCOMPARE(FieldNames(w, 2), QStringList{QStringLiteral("a1")});
-    QCOMPARE(w.UndoStack->count(), 2);
-    w.Rckgngig1->trigger();
-    w.Rckgngig1->trigger();
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 2);
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
     QCOMPARE(KatNames(w), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-    QVERIFY(!w.doc.changed);
+    QVERIFY(!w.Session().Doc().changed);
 }
 
 QTEST_MAIN(EditCommandsTest)

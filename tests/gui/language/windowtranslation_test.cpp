@@ -8,6 +8,7 @@
 #include "language/transtable.h"
 #include "gui/language/windowtranslation.h"
 #include "tests/gui/main/windowfixture.h"
+#include "gui/language/languagemenu.h"
 #include "tests/language/transbytes.h"
 
 #include <QAction>
@@ -81,7 +82,7 @@ struct TLangWindow {
         window = std::make_unique<TMainForm>(QStringList(), dir.path() + QLatin1Char('/'));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->Timer1->stop();
+        Ctl<QTimer>(*window, "Timer1")->stop();
     }
 };
 
@@ -326,13 +327,13 @@ void TWindowTranslationTest::mainWindowShowsTheTablesEnglish_data()
     QTest::addColumn<QString>("english");
     using R = std::function<QString(TMainForm &)>;
     QTest::newRow("menu") << R([](TMainForm &w) { return Menu(w, 0)->text(); }) << "&Datei" << "&File";
-    QTest::newRow("menu item") << R([](TMainForm &w) { return w.Neu1->text(); }) << "Neu" << "New";
-    QTest::newRow("button") << R([](TMainForm &w) { return w.OpenBtn->text(); }) << "Öffnen..." << "Open...";
-    QTest::newRow("tab") << R([](TMainForm &w) { return w.PageControl1->tabText(0); }) << "Felder" << "Fields";
-    QTest::newRow("radio button") << R([](TMainForm &w) { return w.TextCheck->text(); }) << "Text" << "Text box";
+    QTest::newRow("menu item") << R([](TMainForm &w) { return Ctl<QAction>(w, "Neu1")->text(); }) << "Neu" << "New";
+    QTest::newRow("button") << R([](TMainForm &w) { return Ctl<QPushButton>(w, "OpenBtn")->text(); }) << "Öffnen..." << "Open...";
+    QTest::newRow("tab") << R([](TMainForm &w) { return Ctl<QTabWidget>(w, "PageControl1")->tabText(0); }) << "Felder" << "Fields";
+    QTest::newRow("radio button") << R([](TMainForm &w) { return Ctl<QRadioButton>(w, "TextCheck")->text(); }) << "Text" << "Text box";
     QTest::newRow("title") << R([](TMainForm &w) { return w.windowTitle().section(QStringLiteral(" - "), 0, 0); })
                            << "Velmora Formidex 1.0" << "Velmora Formidex 1.0 EN";
-    QTest::newRow("dialog title") << R([](TMainForm &w) { return w.TranslateForm->windowTitle(); }) << "Übersetzen"
+    QTest::newRow("dialog title") << R([](TMainForm &w) { return Ctl<TTranslateForm>(w, "TranslateForm")->windowTitle(); }) << "Übersetzen"
                                   << "Translate";
 }
 
@@ -348,7 +349,7 @@ void TWindowTranslationTest::mainWindowShowsTheTablesEnglish()
     lw.Start();
     QCOMPARE(read(*lw.window), english);
     // The browse button of a file-name edit is ours, so its hint is translated too.
-    QCOMPARE(lw.window->FilenameEdit1->findChild<QToolButton *>()->toolTip(), QStringLiteral("Browse"));
+    QCOMPARE(Ctl<TFilenameEdit>(*lw.window, "FilenameEdit1")->findChild<QToolButton *>()->toolTip(), QStringLiteral("Browse"));
 }
 
 void TWindowTranslationTest::emptyTableCollectsTextsAndWindowStaysGerman()
@@ -368,9 +369,9 @@ void TWindowTranslationTest::emptyTableCollectsTextsAndWindowStaysGerman()
     static const QRegularExpression number(QStringLiteral("^[-0-9.,]+$"));
     for (const QString &row : rows)
         QVERIFY2(!number.match(row).hasMatch(), qPrintable(row));
-    QCOMPARE(w.Neu1->text(), QStringLiteral("Neu"));
-    QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("Felder"));
-    QVERIFY(w.English1->isChecked());
+    QCOMPARE(Ctl<QAction>(w, "Neu1")->text(), QStringLiteral("Neu"));
+    QCOMPARE(Ctl<QTabWidget>(w, "PageControl1")->tabText(0), QStringLiteral("Felder"));
+    QVERIFY(Ctl<QAction>(w, "English1")->isChecked());
 }
 
 void TWindowTranslationTest::germanStartWalksNoWindow()
@@ -382,7 +383,7 @@ void TWindowTranslationTest::germanStartWalksNoWindow()
     QVERIFY(!rows.contains(QStringLiteral("&Datei")));
     QVERIFY(!rows.contains(QStringLiteral("Felder")));
     QVERIFY(rows.contains(QStringLiteral("test.fdx")));
-    QVERIFY(lw.window->Deutsch1->isChecked());
+    QVERIFY(Ctl<QAction>(*lw.window, "Deutsch1")->isChecked());
 }
 
 void TWindowTranslationTest::startLanguageIsChecked_data()
@@ -405,7 +406,7 @@ void TWindowTranslationTest::startLanguageIsChecked()
         WriteOptions(lw.Path(QStringLiteral("options.dat")), stored);
     lw.Start();
     int checkedItems = 0;
-    for (QAction *item : {lw.window->Deutsch1, lw.window->English1, lw.window->Franais1, lw.window->Nederlands1}) {
+    for (QAction *item : {Ctl<QAction>(*lw.window, "Deutsch1"), Ctl<QAction>(*lw.window, "English1"), Ctl<QAction>(*lw.window, "Franais1"), Ctl<QAction>(*lw.window, "Nederlands1")}) {
         checkedItems += item->isChecked();
         QCOMPARE(item->isChecked(), item->objectName() == checked);
     }
@@ -429,14 +430,14 @@ void TWindowTranslationTest::languageMenuAsksForRestartInTheNewLanguage()
     TMessageSeen french, again;
     TModalScript script;
     script.Then(Answer(QMessageBox::Ok, &french)).Then(Answer(QMessageBox::Ok, &again));
-    w.Franais1->trigger();
-    w.Franais1->trigger();
+    Ctl<QAction>(w, "Franais1")->trigger();
+    Ctl<QAction>(w, "Franais1")->trigger();
     WaitFor(script);
     QCOMPARE(french.text, QStringLiteral("Veuillez redémarrer."));
     QCOMPARE(french.title, QStringLiteral("Traduire"));
     QCOMPARE(again.text, french.text);
-    QVERIFY(w.Franais1->isChecked());
-    QCOMPARE(w.Neu1->text(), QStringLiteral("New"));
+    QVERIFY(Ctl<QAction>(w, "Franais1")->isChecked());
+    QCOMPARE(Ctl<QAction>(w, "Neu1")->text(), QStringLiteral("New"));
 
     QVERIFY(w.close());
     QFile options(lw.Path(QStringLiteral("options.dat")));
@@ -451,13 +452,13 @@ void TWindowTranslationTest::dontchlangSilencesTheHandlers()
     lw.Start();
     TMainForm &w = *lw.window;
     TModalScript script;
-    w.dontchlang = true;
-    w.Nederlands1Click();
-    w.dontchlang = false;
+    w.LanguageMenu().SetDontChLang(true);
+    w.LanguageMenu().Nederlands1Click();
+    w.LanguageMenu().SetDontChLang(false);
     QTest::qWait(50);
     QCOMPARE(script.Unexpected(), 0);
-    QVERIFY(w.English1->isChecked());
-    QCOMPARE(w.options.language, 1);
+    QVERIFY(Ctl<QAction>(w, "English1")->isChecked());
+    QCOMPARE(w.Session().Options().language, 1);
 }
 
 void TWindowTranslationTest::shippedTableCoversTheMessages()
@@ -523,15 +524,15 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
     }
     const QStringList tabs = {"Felder", "Voreinstellungen", "Formular erzeugen", "Layout", "Hintergrund", "Logo"};
     for (int i = 0; i < tabs.size(); ++i)
-        check(w.PageControl1->tabText(i), tabs[i]);
-    check(w.OpenBtn->text(), QStringLiteral("Öffnen..."));
-    check(w.EndeBtn->text(), QStringLiteral("Beenden"));
-    check(w.NewKategorieBtn->text(), QStringLiteral("Neue Kategorie"));
-    check(w.ListView2->headerItem()->text(0), QStringLiteral("Kategorie"));
+        check(Ctl<QTabWidget>(w, "PageControl1")->tabText(i), tabs[i]);
+    check(Ctl<QPushButton>(w, "OpenBtn")->text(), QStringLiteral("Öffnen..."));
+    check(Ctl<QPushButton>(w, "EndeBtn")->text(), QStringLiteral("Beenden"));
+    check(Ctl<QPushButton>(w, "NewKategorieBtn")->text(), QStringLiteral("Neue Kategorie"));
+    check(Ctl<QTreeWidget>(w, "ListView2")->headerItem()->text(0), QStringLiteral("Kategorie"));
     // The menu "Bearbeiten" and the category button "Bearbeiten" say different things.
     if (language == 2) {
         QCOMPARE(Menu(w, 1)->text(), QStringLiteral("É&dition"));
-        QCOMPARE(w.KategorieBearbeitenBtn->text(), QStringLiteral("Modifier"));
+        QCOMPARE(Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->text(), QStringLiteral("Modifier"));
     }
     QVERIFY2(german.isEmpty(), qPrintable(german.join(QStringLiteral(", "))));
 }
@@ -654,8 +655,8 @@ void TWindowTranslationTest::translatedCaptionsFitTheirControls()
         }
     };
     TMainForm &w = *lw.window;
-    for (int tab = 0; tab < w.PageControl1->count(); ++tab) {
-        w.PageControl1->setCurrentIndex(tab);
+    for (int tab = 0; tab < Ctl<QTabWidget>(w, "PageControl1")->count(); ++tab) {
+        Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(tab);
         QCoreApplication::processEvents();
         look(&w);
     }

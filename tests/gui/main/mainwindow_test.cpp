@@ -41,9 +41,9 @@ void *refuseEverything(std::size_t) { return nullptr; }
 // A document with one category, marked changed, under `fileName` (empty: untitled).
 void MakeChanged(TMainForm &w, const QString &fileName)
 {
-    w.doc.AddKat(QStringLiteral("Kunde"));
-    w.doc.afilename = fileName;
-    w.doc.SetChanged();
+    w.Session().Doc().AddKat(QStringLiteral("Kunde"));
+    w.Session().Doc().afilename = fileName;
+    w.Session().Doc().SetChanged();
 }
 
 // The categories a project file holds, or -1 when it cannot be read.
@@ -202,21 +202,21 @@ void MainWindowTest::windowStandsWhole()
     QCOMPARE(w.centralWidget()->size(), QSize(764, 582));
     QCOMPARE(w.windowTitle(), QString("Velmora Formidex 1.0 - [unbenannt.fdx]"));
     QStringList tabs, layoutTabs;
-    for (int i = 0; i < w.PageControl1->count(); ++i)
-        tabs << w.PageControl1->tabText(i);
-    for (int i = 0; i < w.PageControl2->count(); ++i)
-        layoutTabs << w.PageControl2->tabText(i);
+    for (int i = 0; i < Ctl<QTabWidget>(w, "PageControl1")->count(); ++i)
+        tabs << Ctl<QTabWidget>(w, "PageControl1")->tabText(i);
+    for (int i = 0; i < Ctl<QTabWidget>(w, "PageControl2")->count(); ++i)
+        layoutTabs << Ctl<QTabWidget>(w, "PageControl2")->tabText(i);
     QCOMPARE(tabs, QStringList({"Felder", "Voreinstellungen", "Formular erzeugen", "Layout", "Hintergrund", "Logo"}));
     QCOMPARE(layoutTabs, QStringList({"Ränder und Abstände", "Schriftarten", "Farben", "Formatierung",
                                       "Kopf- und Fußzeile"}));
     // The two lists share the free height of "Felder" equally, the editor keeps 84.
     w.resize(800, 701);
-    QTRY_COMPARE(w.ListView2->parentWidget()->height(), (w.PageControl1->widget(0)->height() - 84) / 2);
-    QCOMPARE(w.ListView1->parentWidget()->height(), w.ListView2->parentWidget()->height());
+    QTRY_COMPARE(Ctl<QTreeWidget>(w, "ListView2")->parentWidget()->height(), (Ctl<QTabWidget>(w, "PageControl1")->widget(0)->height() - 84) / 2);
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->parentWidget()->height(), Ctl<QTreeWidget>(w, "ListView2")->parentWidget()->height());
     // Shortcuts on top of the buttons.
-    const std::pair<QAction *, const char *> keys[] = {{w.Neu1, "Ctrl+N"},           {w.ffnen1, "Ctrl+O"},
-                                                       {w.Speichern1, "Ctrl+S"},      {w.Speichernunter1, "Ctrl+Shift+S"},
-                                                       {w.Drucken1, "Ctrl+P"},        {w.Beenden1, "Ctrl+Q"}};
+    const std::pair<QAction *, const char *> keys[] = {{Ctl<QAction>(w, "Neu1"), "Ctrl+N"},           {Ctl<QAction>(w, "ffnen1"), "Ctrl+O"},
+                                                       {Ctl<QAction>(w, "Speichern1"), "Ctrl+S"},      {Ctl<QAction>(w, "Speichernunter1"), "Ctrl+Shift+S"},
+                                                       {Ctl<QAction>(w, "Drucken1"), "Ctrl+P"},        {Ctl<QAction>(w, "Beenden1"), "Ctrl+Q"}};
     for (const auto &[action, key] : keys)
         QCOMPARE(action->shortcut(), QKeySequence(QString::fromLatin1(key)));
 }
@@ -254,11 +254,11 @@ void MainWindowTest::unsavedChangesQuestion()
     if (command == "open" && wentOn)
         script.Then(ChooseFile(sample));
     if (command == "new")
-        w.Neu1->trigger();
+        Ctl<QAction>(w, "Neu1")->trigger();
     else if (command == "open")
-        w.OpenBtn->click();
+        Ctl<QPushButton>(w, "OpenBtn")->click();
     else
-        w.EndeBtn->click();
+        Ctl<QPushButton>(w, "EndeBtn")->click();
     WaitFor(script);
 
     // No translation table in a fresh data folder: the German texts.
@@ -270,23 +270,23 @@ void MainWindowTest::unsavedChangesQuestion()
     QCOMPARE(script.Unexpected(), 0);
 
     if (!wentOn) {
-        QCOMPARE(w.doc.KatCount(), 1);
-        QVERIFY(w.doc.changed);
-        QCOMPARE(w.doc.afilename, file);
+        QCOMPARE(w.Session().Doc().KatCount(), 1);
+        QVERIFY(w.Session().Doc().changed);
+        QCOMPARE(w.Session().Doc().afilename, file);
         QVERIFY(w.isVisible());
         return;
     }
     if (command == "new") {
-        QCOMPARE(w.doc.KatCount(), 0);
-        QVERIFY(!w.doc.changed);
-        QVERIFY(w.doc.afilename.isEmpty());
-        QCOMPARE(w.settings.LinksEd, 40.0); // New keeps the layout settings
+        QCOMPARE(w.Session().Doc().KatCount(), 0);
+        QVERIFY(!w.Session().Doc().changed);
+        QVERIFY(w.Session().Doc().afilename.isEmpty());
+        QCOMPARE(w.Session().Settings().LinksEd, 40.0); // New keeps the layout settings
         QCOMPARE(w.windowTitle(), QString("Velmora Formidex 1.0 - [unbenannt.fdx]"));
     } else if (command == "open") {
-        QCOMPARE(w.doc.afilename, sample);
-        QCOMPARE(w.doc.KatCount(), KatsInFile(sample));
-        QCOMPARE(w.settings, SettingsInFile(sample));
-        QVERIFY(!w.doc.changed);
+        QCOMPARE(w.Session().Doc().afilename, sample);
+        QCOMPARE(w.Session().Doc().KatCount(), KatsInFile(sample));
+        QCOMPARE(w.Session().Settings(), SettingsInFile(sample));
+        QVERIFY(!w.Session().Doc().changed);
     } else {
         QVERIFY(!w.isVisible());
     }
@@ -304,7 +304,7 @@ void MainWindowTest::closeAnsweredYesWithFailingSaveStaysOpen()
     w.close();
     WaitFor(script);
     QVERIFY(w.isVisible());
-    QVERIFY(w.doc.changed);
+    QVERIFY(w.Session().Doc().changed);
     QCOMPARE(error.icon, QMessageBox::Critical);
     QVERIFY2(error.text.startsWith(file + ": "), qPrintable(error.text));
     QVERIFY2(error.text.size() > file.size() + 2, "the box names a reason");
@@ -346,10 +346,10 @@ void MainWindowTest::saveOnUntitledCancelled()
         QCOMPARE(files->nameFilters(), QStringList("Formidex (*.fdx)"));
         QMetaObject::invokeMethod(files, "reject", Qt::QueuedConnection);
     });
-    w.SaveBtn->click();
+    Ctl<QPushButton>(w, "SaveBtn")->click();
     WaitFor(script);
-    QVERIFY(w.doc.afilename.isEmpty());
-    QVERIFY(w.doc.changed);
+    QVERIFY(w.Session().Doc().afilename.isEmpty());
+    QVERIFY(w.Session().Doc().changed);
     QVERIFY(w.windowTitle().endsWith("unbenannt.fdx*]"));
     QCOMPARE(script.Unexpected(), 0);
 }
@@ -362,17 +362,17 @@ void MainWindowTest::saveAsCancelledKeepsName()
     MakeChanged(w, first);
     TModalScript script;
     script.Then(Cancel());
-    w.SaveAsBtn->click();
+    Ctl<QPushButton>(w, "SaveAsBtn")->click();
     WaitFor(script);
-    QCOMPARE(w.doc.afilename, first);
-    QVERIFY(w.doc.changed);
+    QCOMPARE(w.Session().Doc().afilename, first);
+    QVERIFY(w.Session().Doc().changed);
     QVERIFY(!QFile::exists(first));
 
     script.Then(ChooseFile(second));
-    w.Speichernunter1->trigger();
+    Ctl<QAction>(w, "Speichernunter1")->trigger();
     WaitFor(script);
-    QCOMPARE(w.doc.afilename, second);
-    QVERIFY(!w.doc.changed);
+    QCOMPARE(w.Session().Doc().afilename, second);
+    QVERIFY(!w.Session().Doc().changed);
     QCOMPARE(KatsInFile(second), 1);
     QCOMPARE(w.windowTitle(), QString("Velmora Formidex 1.0 - [zweite.fdx]"));
 }
@@ -406,20 +406,20 @@ void MainWindowTest::commandLineFileOpensAndOfferFollows()
     script.Then(Answer(accept ? QMessageBox::Yes : QMessageBox::No, &offer));
     TWindowFixture f({argument}, true);
     TMainForm &w = f.Window();
-    QCOMPARE(w.doc.afilename, argument);
+    QCOMPARE(w.Session().Doc().afilename, argument);
     QCOMPARE(w.findChild<QDoubleSpinBox *>("LinksEd")->value(), 31.0);
-    QVERIFY(w.Timer1->isActive());
-    QCOMPARE(w.Timer1->interval(), 1000);
+    QVERIFY(Ctl<QTimer>(w, "Timer1")->isActive());
+    QCOMPARE(Ctl<QTimer>(w, "Timer1")->interval(), 1000);
     WaitFor(script);
     QDir::setCurrent(old);
 
     QCOMPARE(offer.text, QStringLiteral("Wollen Sie die Test Projektdatei öffnen lassen?"));
     QCOMPARE(offer.title, QStringLiteral("Testdatei öffnen?"));
     QCOMPARE(offer.buttons, QMessageBox::Yes | QMessageBox::No);
-    QVERIFY(!w.Timer1->isActive());
-    QCOMPARE(QFileInfo(w.doc.afilename).canonicalFilePath(),
+    QVERIFY(!Ctl<QTimer>(w, "Timer1")->isActive());
+    QCOMPARE(QFileInfo(w.Session().Doc().afilename).canonicalFilePath(),
              QFileInfo(accept ? folder.filePath("test.fdx") : argument).canonicalFilePath());
-    QCOMPARE(WStr(w.doc.Kat(0)->name) == "Aus der Befehlszeile", !accept);
+    QCOMPARE(WStr(w.Session().Doc().Kat(0)->name) == "Aus der Befehlszeile", !accept);
 }
 
 void MainWindowTest::escape_data()
@@ -450,30 +450,30 @@ void MainWindowTest::wheelScrollsThePreviewOnlyOnItsPage()
 {
     TWindowFixture f;
     TMainForm &w = f.Window();
-    QScrollBar *bar = w.ScrollBox1->verticalScrollBar();
-    w.PageControl1->setCurrentIndex(2);
+    QScrollBar *bar = Ctl<QScrollArea>(w, "ScrollBox1")->verticalScrollBar();
+    Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(2);
     QTRY_VERIFY(bar->maximum() > 100); // an A4 page is taller than the window
-    QTRY_COMPARE(QApplication::focusWidget(), w.KeyEdit);
+    QTRY_COMPARE(QApplication::focusWidget(), Ctl<QLineEdit>(w, "KeyEdit"));
 
     // Clicking the zoom box and then the page leaves the focus to KeyEdit.
-    QTest::mouseClick(w.ZoomEd, Qt::LeftButton);
-    QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, QPoint(20, 20));
-    QTRY_COMPARE(QApplication::focusWidget(), w.KeyEdit);
-    QTest::keyClick(w.KeyEdit, Qt::Key_Up);
-    QCOMPARE(w.ZoomEd->value(), 100);
+    QTest::mouseClick(Ctl<QSpinBox>(w, "ZoomEd"), Qt::LeftButton);
+    QTest::mouseClick(Ctl<TPreviewBox>(w, "PaintBox1"), Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(QApplication::focusWidget(), Ctl<QLineEdit>(w, "KeyEdit"));
+    QTest::keyClick(Ctl<QLineEdit>(w, "KeyEdit"), Qt::Key_Up);
+    QCOMPARE(Ctl<QSpinBox>(w, "ZoomEd")->value(), 100);
 
-    SendWheel(w.PaintBox1, -2);
+    SendWheel(Ctl<TPreviewBox>(w, "PaintBox1"), -2);
     QCOMPARE(bar->value(), 40);
-    SendWheel(w.ZoomEd, -1); // over the zoom box too, which keeps its value
+    SendWheel(Ctl<QSpinBox>(w, "ZoomEd"), -1); // over the zoom box too, which keeps its value
     QCOMPARE(bar->value(), 60);
-    QCOMPARE(w.ZoomEd->value(), 100);
-    SendWheel(w.PaintBox1, 1);
+    QCOMPARE(Ctl<QSpinBox>(w, "ZoomEd")->value(), 100);
+    SendWheel(Ctl<TPreviewBox>(w, "PaintBox1"), 1);
     QCOMPARE(bar->value(), 40);
 
-    w.PageControl1->setCurrentIndex(0);
-    SendWheel(w.ListView2, -3);
-    w.PageControl1->setCurrentIndex(3);
-    SendWheel(w.PageControl2, -3);
+    Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
+    SendWheel(Ctl<QTreeWidget>(w, "ListView2"), -3);
+    Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(3);
+    SendWheel(Ctl<QTabWidget>(w, "PageControl2"), -3);
     QCOMPARE(bar->value(), 40);
 }
 
@@ -529,8 +529,8 @@ void MainWindowTest::settingsEditedInControlsReachTheSavedFile()
                 colours->accept();
             });
             const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
-            w.PageControl1->setCurrentIndex(name == "Shape5" || name == "Shape6" ? 4 : 3);
-            w.PageControl2->setCurrentIndex(2);
+            Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(name == "Shape5" || name == "Shape6" ? 4 : 3);
+            Ctl<QTabWidget>(w, "PageControl2")->setCurrentIndex(2);
             QTest::mousePress(swatch, buttons[mouseButton++ % 3]);
             WaitFor(script);
             expected.*info.colour = ColorRefFromQColor(colour);
@@ -541,16 +541,16 @@ void MainWindowTest::settingsEditedInControlsReachTheSavedFile()
             break;
         }
     }
-    QCOMPARE(w.settings, expected);
+    QCOMPARE(w.Session().Settings(), expected);
     const QString file = f.Path("einstellungen.fdx");
     script.Then(ChooseFile(file));
-    w.SaveAsBtn->click();
+    Ctl<QPushButton>(w, "SaveAsBtn")->click();
     WaitFor(script);
     const TLayoutSettings saved = SettingsInFile(file);
     for (const TSettingInfo &info : LayoutSettingList())
         QVERIFY2(RecordValue(saved, info) == RecordValue(expected, info), info.name);
     QCOMPARE(saved, expected);
-    QVERIFY(!w.doc.changed); // settings never mark the document
+    QVERIFY(!w.Session().Doc().changed); // settings never mark the document
 }
 
 void MainWindowTest::loadedSettingsReachTheControls()
@@ -565,19 +565,19 @@ void MainWindowTest::loadedSettingsReachTheControls()
     }
     TModalScript script;
     script.Then(ChooseFile(file));
-    w.OpenBtn->click();
+    Ctl<QPushButton>(w, "OpenBtn")->click();
     WaitFor(script);
-    QCOMPARE(w.settings, NonDefaultSettings());
+    QCOMPARE(w.Session().Settings(), NonDefaultSettings());
     for (const TSettingInfo &info : LayoutSettingList()) {
         if (info.type == TSettingType::Font)
             continue;
-        QVERIFY2(ShownValue(w, info) == RecordValue(w.settings, info),
+        QVERIFY2(ShownValue(w, info) == RecordValue(w.Session().Settings(), info),
                  qPrintable(QString("%1 shows %2, the file holds %3")
-                                .arg(info.name, ShownValue(w, info), RecordValue(w.settings, info))));
+                                .arg(info.name, ShownValue(w, info), RecordValue(w.Session().Settings(), info))));
     }
     // Showing the values ran no change handler that could have altered them.
-    QCOMPARE(w.settings, NonDefaultSettings());
-    QVERIFY(!w.doc.changed);
+    QCOMPARE(w.Session().Settings(), NonDefaultSettings());
+    QVERIFY(!w.Session().Doc().changed);
 }
 
 void MainWindowTest::fontDialogKeepsTheFaceNameUnlessChanged()
@@ -593,7 +593,7 @@ void MainWindowTest::fontDialogKeepsTheFaceNameUnlessChanged()
     });
     w.findChild<QPushButton *>("BitBtnXP4")->click();
     WaitFor(script);
-    const TFontSetting &got = w.settings.FontDialog2, &old = TLayoutSettings().FontDialog2;
+    const TFontSetting &got = w.Session().Settings().FontDialog2, &old = TLayoutSettings().FontDialog2;
     QCOMPARE(got.name, old.name);
     QCOMPARE(got.size, old.size);
     QCOMPARE(got.style, old.style);
@@ -611,10 +611,10 @@ void MainWindowTest::fontDialogKeepsTheFaceNameUnlessChanged()
     });
     w.findChild<QPushButton *>("BitBtnXP1")->click();
     WaitFor(script);
-    QCOMPARE(w.settings.FontDialog9.name, QString("DejaVu Serif"));
-    QCOMPARE(w.settings.FontDialog9.size, 17);
-    QCOMPARE(w.settings.FontDialog9.style, uint8_t(fsItalic));
-    QCOMPARE(w.settings.FontDialog9.color, clWhite);
+    QCOMPARE(w.Session().Settings().FontDialog9.name, QString("DejaVu Serif"));
+    QCOMPARE(w.Session().Settings().FontDialog9.size, 17);
+    QCOMPARE(w.Session().Settings().FontDialog9.style, uint8_t(fsItalic));
+    QCOMPARE(w.Session().Settings().FontDialog9.color, clWhite);
 }
 
 void MainWindowTest::pictureControlsRebuildTheBackground()
@@ -625,10 +625,10 @@ void MainWindowTest::pictureControlsRebuildTheBackground()
     red.fill(QColor(255, 0, 0));
     const QString file = f.Path("rot.png");
     QVERIFY(red.save(file));
-    w.FilenameEdit2->setText(file);
-    QVERIFY(HasPicture(w.pictures.di2));
-    QCOMPARE(w.PaintBox2->size(), QSize(4, 3));
-    auto pixel = [&w] { return getpixel(w.pictures.di2, 0, 0) & 0xFFFFFF; };
+    Ctl<TFilenameEdit>(w, "FilenameEdit2")->setText(file);
+    QVERIFY(HasPicture(w.Session().Pictures().di2));
+    QCOMPARE(Ctl<TPicturePane>(w, "PaintBox2")->size(), QSize(4, 3));
+    auto pixel = [&w] { return getpixel(w.Session().Pictures().di2, 0, 0) & 0xFFFFFF; };
     QCOMPARE(pixel(), 0xFF7F7Fu); // lightened at 50 %
     auto *hell = w.findChild<QDoubleSpinBox *>("HellEd");
     hell->setValue(100);
@@ -640,14 +640,14 @@ void MainWindowTest::pictureControlsRebuildTheBackground()
     w.findChild<QCheckBox *>("GrayScaleCheck")->setChecked(false);
     w.findChild<QCheckBox *>("LightenCheck")->setChecked(false);
     QCOMPARE(pixel(), 0xFF0000u);
-    w.FilenameEdit2->setText(QString());
-    QVERIFY(!HasPicture(w.pictures.di2));
-    QVERIFY(!w.doc.changed);
+    Ctl<TFilenameEdit>(w, "FilenameEdit2")->setText(QString());
+    QVERIFY(!HasPicture(w.Session().Pictures().di2));
+    QVERIFY(!w.Session().Doc().changed);
 
-    w.FilenameEdit1->setText(file);
-    QVERIFY(HasPicture(w.pictures.di3));
-    QCOMPARE(w.PaintBox3->size(), QSize(4, 3));
-    QCOMPARE(w.PaintBox3->grab().toImage().pixelColor(1, 1), QColor(255, 0, 0));
+    Ctl<TFilenameEdit>(w, "FilenameEdit1")->setText(file);
+    QVERIFY(HasPicture(w.Session().Pictures().di3));
+    QCOMPARE(Ctl<TPicturePane>(w, "PaintBox3")->size(), QSize(4, 3));
+    QCOMPARE(Ctl<TPicturePane>(w, "PaintBox3")->grab().toImage().pixelColor(1, 1), QColor(255, 0, 0));
 }
 
 void MainWindowTest::everyInputHasAnAccessibleName()
@@ -675,10 +675,10 @@ void MainWindowTest::aboutBoxShowsYearAndOpensTheWebAddress()
 {
     TWindowFixture f;
     TMainForm &w = f.Window();
-    QVERIFY(w.AboutBox->Copyright->text().contains(QString::number(QDate::currentDate().year())));
-    QVERIFY(!w.AboutBox->Copyright->text().contains("XXXX"));
-    QCOMPARE(w.AboutBox->windowTitle(), QString("Info"));
-    QVERIFY(!w.AboutBox->ProgramIcon->pixmap().isNull());
+    QVERIFY(Ctl<TAboutBox>(w, "AboutBox")->Copyright->text().contains(QString::number(QDate::currentDate().year())));
+    QVERIFY(!Ctl<TAboutBox>(w, "AboutBox")->Copyright->text().contains("XXXX"));
+    QCOMPARE(Ctl<TAboutBox>(w, "AboutBox")->windowTitle(), QString("Info"));
+    QVERIFY(!Ctl<TAboutBox>(w, "AboutBox")->ProgramIcon->pixmap().isNull());
 
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
@@ -689,7 +689,7 @@ void MainWindowTest::aboutBoxShowsYearAndOpensTheWebAddress()
         about->WebBtn->click();
         about->OKButton->click();
     });
-    w.ber1->trigger();
+    Ctl<QAction>(w, "ber1")->trigger();
     WaitFor(script);
     QDesktopServices::unsetUrlHandler("https");
     QCOMPARE(catcher.url, TAboutBox::WebAddress());

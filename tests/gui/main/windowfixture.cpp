@@ -78,7 +78,7 @@ TWindowFixture::TWindowFixture(const QStringList &arguments, bool keepOffer)
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the main window was not exposed");
     if (!keepOffer)
-        window->Timer1->stop();
+        Ctl<QTimer>(*window, "Timer1")->stop();
 }
 
 TWindowFixture::~TWindowFixture() = default;
@@ -90,4 +90,21 @@ QString TWindowFixture::SampleCopy(const QString &name) const
     QFile::copy(QStringLiteral(FORMIDEX_DATA_DIR "/test.fdx"), target);
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     return target;
+}
+
+int SelectedKat(const TMainForm &window)
+{
+    const QTreeWidget *list = Ctl<QTreeWidget>(window, "ListView2");
+    const QList<QTreeWidgetItem *> rows = list->selectedItems();
+    return rows.isEmpty() ? -1 : list->indexOfTopLevelItem(rows.first());
+}
+
+QList<int> SelectedProds(const TMainForm &window)
+{
+    const QTreeWidget *list = Ctl<QTreeWidget>(window, "ListView1");
+    QList<int> rows;
+    for (QTreeWidgetItem *item : list->selectedItems())
+        rows << list->indexOfTopLevelItem(item);
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }

@@ -2,7 +2,14 @@
 // Pieces of the window tests: a main window over a data folder of its own,
 // and a script that answers the modal dialogs the window opens, in order.
 
+#include "gui/fields/categorydialogs.h"
+#include "gui/language/translateform.h"
+#include "gui/main/aboutbox.h"
+#include "gui/main/formsession.h"
 #include "gui/main/mainwindow.h"
+#include "gui/pictures/picturetabs.h"
+#include "gui/preview/preview.h"
+#include "gui/widgets/filenameedit.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -10,9 +17,37 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUndoStack>
+
 #include <deque>
 #include <functional>
 #include <memory>
+
+// The control of the window named `name`, as a user or a screen reader
+// finds it; fails the program when the window has none, so a renamed control
+// is named by the test that looked for it.
+template <class T> T *Ctl(const QObject &window, const char *name)
+{
+    T *control = window.findChild<T *>(QString::fromLatin1(name));
+    if (!control)
+        qFatal("the window has no %s named %s", T::staticMetaObject.className(), name);
+    return control;
+}
+
+// The selected row of the category list, or -1; the selected rows of the
+// field list in order.
+int SelectedKat(const TMainForm &window);
+QList<int> SelectedProds(const TMainForm &window);
 
 // Answers modal dialogs as they appear, one step per dialog. A dialog that
 // appears when no step is left is rejected and counted as unexpected.

@@ -61,10 +61,10 @@ void PreviewTest::previewEqualsExportPng()
     TMainForm &w = f.Window();
     const QString sample = f.SampleCopy();
     QVERIFY(w.OpenFileWithName(sample));
-    w.PageControl1->setCurrentIndex(2);
-    w.ZoomEd->setValue(zoom);
-    w.SeiteEd->setValue(page);
-    const int dpi = w.PaintBox1->logicalDpiX();
+    Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(2);
+    Ctl<QSpinBox>(w, "ZoomEd")->setValue(zoom);
+    Ctl<QSpinBox>(w, "SeiteEd")->setValue(page);
+    const int dpi = Ctl<TPreviewBox>(w, "PaintBox1")->logicalDpiX();
 
     const QString prefix = f.Path("export");
     QCOMPARE(CmdExportPng({prefix, sample, "--page", QString::number(page), "--zoom", QString::number(zoom), "--dpi",
@@ -72,14 +72,14 @@ void PreviewTest::previewEqualsExportPng()
              0);
     const QImage expected = QImage(QString("%1-%2.png").arg(prefix).arg(page)).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!expected.isNull());
-    QCOMPARE(w.PaintBox1->size(), QSize(expected.width(), expected.height() + 8));
+    QCOMPARE(Ctl<TPreviewBox>(w, "PaintBox1")->size(), QSize(expected.width(), expected.height() + 8));
 
     // The page as the scroll box shows it, viewport by viewport.
-    const QSize view = w.ScrollBox1->viewport()->size();
+    const QSize view = Ctl<QScrollArea>(w, "ScrollBox1")->viewport()->size();
     for (int y = 0; y < expected.height(); y += view.height()) {
         for (int x = 0; x < expected.width(); x += view.width()) {
             const QRect part = QRect(QPoint(x, y), view) & expected.rect();
-            const QImage shown = w.PaintBox1->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown = Ctl<TPreviewBox>(w, "PaintBox1")->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(shown.size(), part.size());
             const QImage want = expected.copy(part);
             if (shown != want) {
@@ -94,22 +94,22 @@ void PreviewTest::previewBoxFollowsZoomWithMargins()
 {
     TWindowFixture f;
     TMainForm &w = f.Window();
-    w.PageControl1->setCurrentIndex(2);
-    const int dpi = w.PaintBox1->logicalDpiX();
+    Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(2);
+    const int dpi = Ctl<TPreviewBox>(w, "PaintBox1")->logicalDpiX();
     QPageLayout a4;
     QVERIFY(PaperLayout("A4", &a4));
     const TPrinterPage printer = PaperPage(a4, 600); // no printer: A4 at 600 dpi
     for (int zoom : {100, 200, 1000}) {
-        w.ZoomEd->setValue(zoom);
+        Ctl<QSpinBox>(w, "ZoomEd")->setValue(zoom);
         const int W = int(double(printer.width * dpi) / 600 * zoom / 100);
         const int H = int(double(printer.height * dpi) / 600 * zoom / 100);
-        QCOMPARE(w.PaintBox1->geometry(), QRect(8, 8, W, H + 8));
-        QCOMPARE(w.ScrollBox1->widget()->size(), QSize(W + 8, H + 16));
+        QCOMPARE(Ctl<TPreviewBox>(w, "PaintBox1")->geometry(), QRect(8, 8, W, H + 8));
+        QCOMPARE(Ctl<QScrollArea>(w, "ScrollBox1")->widget()->size(), QSize(W + 8, H + 16));
     }
     // The largest page scrolls to its end.
-    QScrollBar *bar = w.ScrollBox1->verticalScrollBar();
+    QScrollBar *bar = Ctl<QScrollArea>(w, "ScrollBox1")->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QCOMPARE(bar->maximum(), w.ScrollBox1->widget()->height() - w.ScrollBox1->viewport()->height());
+    QCOMPARE(bar->maximum(), Ctl<QScrollArea>(w, "ScrollBox1")->widget()->height() - Ctl<QScrollArea>(w, "ScrollBox1")->viewport()->height());
 }
 
 void PreviewTest::pdfExport_data()
@@ -147,11 +147,11 @@ void PreviewTest::pdfExport()
     if (!writable)
         script.Then(Answer(QMessageBox::Ok, &error));
     if (how == "print")
-        w.DruckenBtn->click();
+        Ctl<QPushButton>(w, "DruckenBtn")->click();
     else if (how == "export")
-        w.AlsPDFexportieren1->trigger();
+        Ctl<QAction>(w, "AlsPDFexportieren1")->trigger();
     else
-        w.AlsausfuellbaresPDFexportieren1->trigger();
+        Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->trigger();
     WaitFor(script);
     QCOMPARE(script.Unexpected(), 0);
     if (writable) {
@@ -181,11 +181,11 @@ void PreviewTest::fillableExportFollowsPdfExport()
     QMenu *datei = w.menuBar()->findChild<QMenu *>("Datei1");
     QVERIFY(datei);
     const QList<QAction *> items = datei->actions();
-    const qsizetype pdf = items.indexOf(w.AlsPDFexportieren1);
+    const qsizetype pdf = items.indexOf(Ctl<QAction>(w, "AlsPDFexportieren1"));
     QVERIFY(pdf >= 0);
-    QCOMPARE(items.value(pdf + 1), w.AlsausfuellbaresPDFexportieren1);
-    QCOMPARE(w.AlsausfuellbaresPDFexportieren1->objectName(), QString("AlsausfuellbaresPDFexportieren1"));
-    QCOMPARE(w.AlsausfuellbaresPDFexportieren1->text(), QString("Als ausfüllbares PDF exportieren..."));
+    QCOMPARE(items.value(pdf + 1), Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1"));
+    QCOMPARE(Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->objectName(), QString("AlsausfuellbaresPDFexportieren1"));
+    QCOMPARE(Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->text(), QString("Als ausfüllbares PDF exportieren..."));
 }
 
 QTEST_MAIN(PreviewTest)

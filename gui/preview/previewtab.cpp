@@ -1,0 +1,265 @@
+// The tab "Formular erzeugen": the page preview at a zoom, and printing and
+// exporting the pages.
+
+#include "gui/preview/previewtab.h"
+
+#include "gui/main/formsession.h"
+#include "gui/preview/preview.h"
+#include "gui/widgets/controls.h"
+#include "layout/previewpages.h"
+#include "layout/printjob.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kWheelStep = 20;   // pixels per wheel step
+constexpr int kPageMargin = 8;   // work space left of, above and below the page
+constexpr int kNoPrinterDpi = 600;
+
+QSpinBox *IntSpin(const char *name, const TSpinRange &range, int value, QWidget *parent)
+{
+    auto *e = new QSpinBox(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setRange(int(range.minValue), int(range.maxValue));
+    e->setSingleStep(int(range.step));
+    e->setAlignment(Qt::AlignRight);
+    e->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    e->setValue(value);
+    return e;
+}
+
+QPageLayout NoPrinterPaper()
+{
+    QPageLayout paper;
+    PaperLayout(QStringLiteral("A4"), &paper);
+    return paper;
+}
+
+} // namespace
+
+TPreviewTab::TPreviewTab(TFormSession &session, QWidget *parent)
+    : QWidget(parent), session(session), preview(std::make_unique<TPreviewPages>())
+{
+    QWidget *page = this;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(page);
+    bar->setObjectName(QStringLiteral("Panel4"));
+    auto *row = new QHBoxLayout(bar);
+    ZoomEd = IntSpin("ZoomEd", spin::Zoom, 100, bar);
+    SeiteEd = IntSpin("SeiteEd", spin::Page, 1, bar);
+    row->addWidget(Caption(QStringLiteral("Zoom in %:"), ZoomEd, bar));
+    row->addWidget(ZoomEd);
+    row->addSpacing(16);
+    row->addWidget(Caption(QStringLiteral("Seite:"), SeiteEd, bar));
+    row->addWidget(SeiteEd);
+    row->addStretch(1);
+    column->addWidget(bar);
+
+    // Lies under the scroll box: it can hold the focus but is never seen.
+    KeyEdit = new QLineEdit(page);
+    KeyEdit->setObjectName(QStringLiteral("KeyEdit"));
+    KeyEdit->setAccessibleName(QStringLiteral("Vorschau"));
+    KeyEdit->setGeometry(0, 60, 20, 20);
+
+    ScrollBox1 = new QScrollArea(page);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setAccessibleName(QStringLiteral("Vorschau"));
+    QPalette workSpace = ScrollBox1->palette();
+    workSpace.setColor(QPalette::Window, ResolveColor(0xFF00000C));
+    ScrollBox1->setPalette(workSpace);
+    ScrollBox1->setBackgroundRole(QPalette::Window);
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    previewSheet = new QWidget;
+    previewSheet->setObjectName(QStringLiteral("PreviewSheet"));
+    PaintBox1 = new TPreviewBox(previewSheet);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->move(kPageMargin, kPageMargin);
+    PaintBox1->paint = [this](QPainter &painter, const QRect &part) { PaintPreviewPart(painter, part); };
+    ScrollBox1->setWidget(previewSheet);
+    column->addWidget(ScrollBox1, 1);
+    ScrollBox1->raise();
+
+    connect(ZoomEd, &QSpinBox::valueChanged, this, &TPreviewTab::ZoomEdChange);
+    connect(SeiteEd, &QSpinBox::valueChanged, this, &TPreviewTab::SeiteEdChange);
+    connect(PaintBox1, &TPreviewBox::clicked, this, &TPreviewTab::PaintBox1Click);
+
+    printerInstalled = !QPrinterInfo::availablePrinterNames().isEmpty();
+    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!printerInstalled)
+        SetUpPdfPrinter(*printer, NoPrinterPaper(), kNoPrinterDpi);
+
+    connect(&session, &TFormSession::documentReplaced, this, &TPreviewTab::PaintBox1Paint);
+    connect(&session, &TFormSession::documentChanged, this, &TPreviewTab::DocumentChanged);
+    qApp->installEventFilter(this);
+}
+
+TPreviewTab::~TPreviewTab() { qApp->removeEventFilter(this); }
+
+TPrinterPage TPreviewTab::CurrentPrinterPage() const { return PrinterPageOf(*printer); }
+
+TRenderContext TPreviewTab::Context() const
+{
+    return TRenderContext{&session.Doc(), &session.Settings(), &session.Pictures(), CurrentPrinterPage()};
+}
+
+void TPreviewTab::PaintBox1Paint()
+{
+    const QSize page = TPreviewPages::PageSize(CurrentPrinterPage(), PaintBox1->logicalDpiX(), ZoomEd->value());
+    const QSize box(page.width(), page.height() + kPageMargin);
+    if (PaintBox1->size() != box) {
+        PaintBox1->resize(box);
+        previewSheet->resize(kPageMargin + box.width(), kPageMargin + box.height());
+    }
+    PaintBox1->update();
+}
+
+void TPreviewTab::PaintPreviewPart(QPainter &painter, const QRect &exposed)
+{
+    const int dpi = PaintBox1->logicalDpiX();
+    const TRenderContext ctx = Context();
+    const QSize size = TPreviewPages::PageSize(ctx.printer, dpi, ZoomEd->value());
+    const QRect part = exposed & QRect(QPoint(0, 0), size);
+    if (part.isEmpty())
+        return;
+    const QImage image = preview->DrawPart(ctx, dpi, ZoomEd->value(), SeiteEd->value(), part);
+    if (!image.isNull())
+        painter.drawImage(part.topLeft(), image);
+}
+
+void TPreviewTab::DocumentChanged() { preview->Invalidate(); }
+
+void TPreviewTab::ZoomEdChange() { PaintBox1Paint(); }
+
+void TPreviewTab::SeiteEdChange() { PaintBox1Paint(); }
+
+void TPreviewTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The tab was chosen: the preview takes the keys and shows the pages as they are now.
+    if (event->spontaneous())
+        return;
+    KeyEdit->setFocus();
+    PaintBox1Paint();
+}
+
+bool TPreviewTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel || !isVisible())
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != window())
+        return false;
+    // On the preview the wheel moves the page whatever lies under the mouse,
+    // the zoom and page boxes included.
+    wheelRest += static_cast<QWheelEvent *>(event)->angleDelta().y();
+    for (; wheelRest <= -120; wheelRest += 120)
+        FormMouseWheelDown();
+    for (; wheelRest >= 120; wheelRest -= 120)
+        FormMouseWheelUp();
+    return true;
+}
+
+void TPreviewTab::PaintBox1Click() { KeyEdit->setFocus(); }
+
+void TPreviewTab::FormMouseWheelDown()
+{
+    QScrollBar *bar = ScrollBox1->verticalScrollBar();
+    bar->setValue(bar->value() + kWheelStep);
+}
+
+void TPreviewTab::FormMouseWheelUp()
+{
+    QScrollBar *bar = ScrollBox1->verticalScrollBar();
+    bar->setValue(bar->value() - kWheelStep);
+}
+
+QString TPreviewTab::AskPdfName()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("PdfDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (!session.Doc().afilename.isEmpty())
+        dialog.selectFile(QFileInfo(session.Doc().afilename).completeBaseName() + QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool TPreviewTab::PrintInto(QPrinter &target)
+{
+    const QString title = session.Message(msgPrintFormTitle);
+    const int pages = PrintForm(target, Context(), title);
+    if (pages > 0 && target.printerState() != QPrinter::Error)
+        return true;
+    ShowError(title, FileError(target.printerName(), Tx("Der Druckauftrag konnte nicht gestartet werden")));
+    return false;
+}
+
+bool TPreviewTab::ExportPdf(TPdfKind kind)
+{
+    const QString name = AskPdfName();
+    if (name.isEmpty())
+        return false;
+    // The preview's paper and resolution, so the file shows the pages as previewed.
+    const QString title = session.Message(msgPrintFormTitle);
+    TError error;
+    if (PrintPdfFile(name, Context(), printer->pageLayout(), printer->resolution(), title, kind, &error) > 0)
+        return true;
+    ShowError(title, error);
+    return false;
+}
+
+void TPreviewTab::DruckenBtnClick()
+{
+    if (printerInstalled)
+        PrintInto(*printer);
+    else
+        ExportPdf(TPdfKind::Plain);
+}
+
+void TPreviewTab::AlsPDFexportieren1Click() { ExportPdf(TPdfKind::Plain); }
+
+void TPreviewTab::AlsausfuellbaresPDFexportieren1Click() { ExportPdf(TPdfKind::Fillable); }
+
+void TPreviewTab::Druckereinrichten1Click()
+{
+    if (printerInstalled) {
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        dialog.exec();
+    } else {
+        QPageSetupDialog dialog(printer.get(), this);
+        dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+        dialog.exec();
+    }
+}
+
+void TPreviewTab::ShowError(const QString &title, const TError &error)
+{
+    QMessageBox::critical(this, title, session.Describe(error), QMessageBox::Ok);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The tab "Formular erzeugen": the page preview (PaintBox1 in ScrollBox1)
+// at the zoom of ZoomEd, page SeiteEd, and the printer the pages are laid
+// out for, with printing and the PDF exports.
+
+#include "core/error.h"
+#include "layout/renderer.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class TFormSession;
+class TPreviewBox;
+class TPreviewPages;
+
+enum class TPdfKind;
+
+class TPreviewTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewTab(TFormSession &session, QWidget *parent = nullptr);
+    ~TPreviewTab() override;
+
+    // The commands of the menu "Datei" and the button bar.
+    void DruckenBtnClick();
+    void Druckereinrichten1Click();
+    void AlsPDFexportieren1Click();
+    void AlsausfuellbaresPDFexportieren1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void PaintBox1Paint();
+    void PaintPreviewPart(QPainter &painter, const QRect &part);
+    void DocumentChanged();
+    void ZoomEdChange();
+    void SeiteEdChange();
+    void PaintBox1Click();
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    // The current printer's page; A4 at 600 dpi when no printer is installed.
+    TPrinterPage CurrentPrinterPage() const;
+    TRenderContext Context() const;
+    bool PrintInto(QPrinter &printer);
+    QString AskPdfName();
+    bool ExportPdf(TPdfKind kind);
+    // An engine error in words of the interface language, in an error box.
+    void ShowError(const QString &title, const TError &error);
+
+    TFormSession &session;
+    QSpinBox *ZoomEd, *SeiteEd;
+    QScrollArea *ScrollBox1;
+    TPreviewBox *PaintBox1;
+    QLineEdit *KeyEdit;
+    QWidget *previewSheet = nullptr; // ScrollBox1's content: PaintBox1 with its margins
+    // The current printer, or a PDF writer with A4 at 600 dpi when no
+    // printer is installed.
+    std::unique_ptr<QPrinter> printer;
+    bool printerInstalled = false;
+    std::unique_ptr<TPreviewPages> preview;
+    int wheelRest = 0; // eighths of a degree not yet turned into a wheel step
+};
