@@ -22,11 +22,6 @@
 struct TDocSelection {
     int32_t kat = -1;
     QList<int32_t> fields;
-
-    friend bool operator==(const TDocSelection &a, const TDocSelection &b)
-    {
-        return a.kat == b.kat && a.fields == b.fields;
-    }
 };
 
 // Which redo or undo just changed the document: the first redo, the one of
