@@ -118,10 +118,8 @@ ProdRec TFormDocument::MakeProd(const QString &name, const QString &descr)
     return p;
 }
 
-KatRec *TFormDocument::AddKat(const QString &name)
+KatRec TFormDocument::MakeKat(const QString &name)
 {
-    // Everything the record holds is made before it is appended, so a failed
-    // allocation leaves the list as it was.
     KatRec k{};
     try {
         k.name = NewWStr(name);
@@ -130,13 +128,11 @@ KatRec *TFormDocument::AddKat(const QString &name)
         FreeKat(k);
         throw;
     }
-    return PutKat(KatCount(), k);
+    return k;
 }
 
-ProdRec *TFormDocument::AddProd(const QString &name, int32_t kind, double width, double height)
+ProdRec TFormDocument::MakeNewProd(const QString &name, int32_t kind, double width, double height)
 {
-    if (!akat || !akat->prods)
-        return nullptr;
     ProdRec p = MakeProd(name, QString());
     try {
         AddVariant(p);
@@ -147,6 +143,22 @@ ProdRec *TFormDocument::AddProd(const QString &name, int32_t kind, double width,
     p.kind = kind;
     p.width = width;
     p.height = height;
+    return p;
+}
+
+KatRec *TFormDocument::AddKat(const QString &name)
+{
+    // Everything the record holds is made before it is appended, so a failed
+    // allocation leaves the list as it was.
+    KatRec k = MakeKat(name);
+    return PutKat(KatCount(), k);
+}
+
+ProdRec *TFormDocument::AddProd(const QString &name, int32_t kind, double width, double height)
+{
+    if (!akat || !akat->prods)
+        return nullptr;
+    ProdRec p = MakeNewProd(name, kind, width, height);
     return PutProd(*akat->prods, static_cast<int32_t>(akat->prods->count), p);
 }
 
@@ -221,19 +233,7 @@ void TrimList(TDynaList<T> *list, uint32_t keep, Release release)
 KatRec *TFormDocument::AddEmptyKats(uint32_t n)
 {
     return AppendMade(
-        *kats, n,
-        [this] {
-            KatRec k{};
-            try {
-                k.name = NewWStr(QString());
-                k.prods = NewProdList();
-            } catch (...) {
-                FreeKat(k);
-                throw;
-            }
-            return k;
-        },
-        [](KatRec &k) { FreeKat(k); });
+        *kats, n, [this] { return MakeKat(QString()); }, [](KatRec &k) { FreeKat(k); });
 }
 
 ProdRec *TFormDocument::AddEmptyProds(KatRec &k, uint32_t n)
@@ -366,6 +366,48 @@ KatRec *TFormDocument::PutKat(int32_t at, KatRec &made)
         FreeKat(made);
         throw;
     }
+}
+
+// ---- taking records out and putting them back ----
+
+void TFormDocument::TakeKat(int32_t i, KatRec &into)
+{
+    if (i < 0 || i >= KatCount())
+        return;
+    into = *Kat(i);
+    // aprod may point into the fields that leave with it.
+    aprod = nullptr;
+    // Delete drops the record before it shrinks the block, so a failure
+    // there leaves the record with `into` and out of the list.
+    kats->Delete(i);
+}
+
+void TFormDocument::TakeProd(KatRec &k, int32_t j, ProdRec &into)
+{
+    if (!k.prods || j < 0 || j >= static_cast<int32_t>(k.prods->count))
+        return;
+    into = *k.prods->At(static_cast<uint32_t>(j));
+    k.prods->Delete(j);
+}
+
+KatRec *TFormDocument::PutBackKat(int32_t at, KatRec &from)
+{
+    KatRec *k = kats->Insert(at);
+    if (!k)
+        return nullptr;
+    *k = from;
+    from = KatRec{};
+    return k;
+}
+
+ProdRec *TFormDocument::PutBackProd(KatRec &k, int32_t at, ProdRec &from)
+{
+    ProdRec *p = k.prods ? k.prods->Insert(at) : nullptr;
+    if (!p)
+        return nullptr;
+    *p = from;
+    from = ProdRec{};
+    return p;
 }
 
 void TFormDocument::SetKatName(KatRec &k, const QString &name)

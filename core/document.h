@@ -147,6 +147,31 @@ public:
     // Deletes field j of the current category.
     void DeleteProd(int32_t j);
 
+    // Complete records that belong to no list yet: a category as AddKat
+    // makes it, a field as AddProd makes it, and deep copies of records of
+    // this document or another. Their owner puts them into a list with
+    // PutBackKat / PutBackProd or releases them with FreeKat / FreeProd. On
+    // a failed allocation what was made is released before the exception
+    // passes on.
+    KatRec MakeKat(const QString &name);
+    ProdRec MakeNewProd(const QString &name, int32_t kind, double width, double height);
+    ProdRec CopyProd(const ProdRec &source);
+    KatRec CopyKat(const KatRec &source);
+
+    // Move a record out of its list without releasing anything it holds:
+    // `into`, empty before, owns it afterwards, also when the list fails to
+    // shrink its block and the exception passes on. An index out of range
+    // leaves both as they were. TakeKat leaves akat and aprod pointing
+    // nowhere.
+    void TakeKat(int32_t i, KatRec &into);
+    static void TakeProd(KatRec &k, int32_t j, ProdRec &into);
+    // Move a complete record into a list at `at`, 0 to count; `from` is
+    // empty afterwards and akat / aprod point to the record. A failed
+    // allocation or an index out of range leaves the list as it was and the
+    // record in `from` (the result is nullptr for the index).
+    KatRec *PutBackKat(int32_t at, KatRec &from);
+    static ProdRec *PutBackProd(KatRec &k, int32_t at, ProdRec &from);
+
     // Insert a deep copy of `source` (which may belong to this document or
     // another) at index `at`, 0 to count; the copy is complete before it is
     // inserted, so a failed allocation leaves the lists as they were. The
@@ -188,11 +213,8 @@ private:
     TDynaList<VarRec> *NewVarList() { return new TDynaList<VarRec>(&avariante); }
     TDynaList<PropRec> *NewPropList() { return new TDynaList<PropRec>(&aprop); }
 
-    // Complete records that belong to no list yet; on a failed allocation
-    // what was made is released before the exception passes on.
+    // A field with the two texts and empty lists, in no list yet.
     ProdRec MakeProd(const QString &name, const QString &descr);
-    ProdRec CopyProd(const ProdRec &source);
-    KatRec CopyKat(const KatRec &source);
     static KatProps *CopyKatProps(const KatProps *source);
     static KatProps *NewKatProps(const QString &introtext, const QString &bildname, double bildbreite,
                                  int32_t bildpos, bool textunter);

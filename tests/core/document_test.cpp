@@ -690,3 +690,135 @@ TEST(FormDocumentRecords, EveryWayOfReleasingLeavesNothingBehind)
     doc.NewAll();
     EXPECT_EQ(doc.KatCount(), 0);
 }
+
+TEST(FormDocumentRecords, MadeRecordsAreTheOnesTheAddFunctionsAppend)
+{
+    TFormDocument doc;
+    doc.AddKat(QStringLiteral("Kunde"));
+    doc.AddProd(QStringLiteral("Ort"), fkRadio, 4.5, 0.75);
+    KatRec k = doc.MakeKat(QStringLiteral("Kunde"));
+    ProdRec p = doc.MakeNewProd(QStringLiteral("Ort"), fkRadio, 4.5, 0.75);
+    EXPECT_TRUE(TFormDocument::SameProd(p, Field(doc, 0, 0)));
+    doc.DeleteProd(0);
+    EXPECT_TRUE(TFormDocument::SameKat(k, *doc.Kat(0)));
+    TFormDocument::FreeKat(k);
+    TFormDocument::FreeProd(p);
+}
+
+TEST(FormDocumentRecords, TakenOutAndPutBackIsTheRecordItself)
+{
+    TFormDocument doc;
+    Fill(doc);
+    TFormDocument reference;
+    Fill(reference);
+
+    {
+        SCOPED_TRACE("field");
+        std::vector<const void *> before, taken;
+        Blocks(Field(doc, 1, 2), before);
+        ProdRec p{};
+        TFormDocument::TakeProd(*doc.Kat(1), 2, p);
+        EXPECT_EQ(FieldNames(doc, 1),
+                  (QStringList{QStringLiteral("Feld 1.0"), QStringLiteral("Feld 1.1"), QStringLiteral("Feld 1.3")}));
+        Blocks(p, taken);
+        EXPECT_EQ(taken, before) << "moved, not copied";
+        EXPECT_TRUE(TFormDocument::SameProd(p, Field(reference, 1, 2)));
+        const ProdRec *back = TFormDocument::PutBackProd(*doc.Kat(1), 2, p);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back, doc.aprod);
+        EXPECT_EQ(back->name, before[0]);
+        EXPECT_EQ(p.name, nullptr);
+        EXPECT_EQ(p.varianten, nullptr);
+        EXPECT_TRUE(SameDocuments(doc, reference));
+    }
+    {
+        SCOPED_TRACE("category");
+        doc.kats->GetObject(1);
+        doc.aprod = doc.akat->prods->At(0);
+        std::vector<const void *> before, taken;
+        Blocks(*doc.Kat(1), before);
+        KatRec k{};
+        doc.TakeKat(1, k);
+        ASSERT_EQ(doc.KatCount(), 2);
+        EXPECT_EQ(WStr(doc.Kat(1)->name), QStringLiteral("Kategorie 2"));
+        EXPECT_EQ(doc.akat, nullptr);
+        EXPECT_EQ(doc.aprod, nullptr) << "pointed into the fields that left";
+        Blocks(k, taken);
+        EXPECT_EQ(taken, before);
+        const KatRec *back = doc.PutBackKat(1, k);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back, doc.akat);
+        EXPECT_EQ(k.name, nullptr);
+        EXPECT_EQ(k.prods, nullptr);
+        EXPECT_EQ(k.props, nullptr);
+        EXPECT_TRUE(SameDocuments(doc, reference));
+    }
+    {
+        SCOPED_TRACE("indexes out of range");
+        ProdRec p{};
+        TFormDocument::TakeProd(*doc.Kat(0), 4, p);
+        TFormDocument::TakeProd(*doc.Kat(0), -1, p);
+        EXPECT_EQ(p.name, nullptr);
+        KatRec k{};
+        doc.TakeKat(3, k);
+        EXPECT_EQ(k.name, nullptr);
+        EXPECT_TRUE(SameDocuments(doc, reference));
+        k = doc.MakeKat(QStringLiteral("neu"));
+        const char16_t *name = k.name;
+        EXPECT_EQ(doc.PutBackKat(4, k), nullptr);
+        EXPECT_EQ(doc.PutBackKat(-1, k), nullptr);
+        EXPECT_EQ(k.name, name);
+        p = doc.MakeNewProd(QStringLiteral("neu"), fkText, 1, 1);
+        EXPECT_EQ(TFormDocument::PutBackProd(*doc.Kat(0), 5, p), nullptr);
+        EXPECT_NE(p.name, nullptr);
+        EXPECT_TRUE(SameDocuments(doc, reference));
+        TFormDocument::FreeKat(k);
+        TFormDocument::FreeProd(p);
+    }
+}
+
+TEST(FormDocumentRecords, PutBackThatCannotGrowTheListLeavesTheRecordWithTheCaller)
+{
+    // An empty list has no block yet: the first record needs one.
+    TFormDocument doc;
+    KatRec k = doc.MakeKat(QStringLiteral("Kunde"));
+    const char16_t *name = k.name;
+    {
+        TFailingAllocation fail(0);
+        EXPECT_THROW(doc.PutBackKat(0, k), EOutOfMemory);
+    }
+    EXPECT_EQ(doc.KatCount(), 0);
+    EXPECT_EQ(k.name, name);
+    ASSERT_NE(doc.PutBackKat(0, k), nullptr);
+
+    ProdRec p = doc.MakeNewProd(QStringLiteral("Ort"), fkText, 6, 1.25);
+    name = p.name;
+    {
+        TFailingAllocation fail(0);
+        EXPECT_THROW(TFormDocument::PutBackProd(*doc.Kat(0), 0, p), EOutOfMemory);
+    }
+    EXPECT_EQ(doc.Kat(0)->prods->count, 0u);
+    EXPECT_EQ(p.name, name);
+    TFormDocument::FreeProd(p);
+}
+
+TEST(FormDocumentRecords, TakeThatCannotShrinkTheListLeavesTheRecordWithTheCaller)
+{
+    // 101 records fill two steps of the block; 100 fit into one, so taking
+    // one out allocates the smaller block.
+    TFormDocument doc;
+    doc.AddKat(QStringLiteral("Viele"));
+    for (int j = 0; j < 101; ++j)
+        doc.AddProd(QStringLiteral("Feld %1").arg(j), fkText, 6, 1.25);
+    const char16_t *name = Field(doc, 0, 40).name;
+    ProdRec p{};
+    {
+        TFailingAllocation fail(0);
+        EXPECT_THROW(TFormDocument::TakeProd(*doc.Kat(0), 40, p), EOutOfMemory);
+    }
+    EXPECT_EQ(p.name, name);
+    ASSERT_EQ(doc.Kat(0)->prods->count, 100u);
+    EXPECT_EQ(WStr(Field(doc, 0, 40).name), QStringLiteral("Feld 41"));
+    EXPECT_EQ(WStr(Field(doc, 0, 99).name), QStringLiteral("Feld 100"));
+    TFormDocument::FreeProd(p);
+}
