@@ -26,12 +26,6 @@ public:
     void FixedColCheckClick();
     void BackBtnClick();
 
-    QPushButton *BackBtn, *FilterBtn, *DeleteRowBtn;
-    QLineEdit *FilterEdit;
-    QCheckBox *FixedColCheck;
-    QTableWidget *StringGrid1;
-    QStatusBar *StatusBar1;
-
     // Converts only a-z, so umlauts and accented letters match in their case.
     static QString UpperAscii(const QString &text);
 
@@ -42,6 +36,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPushButton *BackBtn, *FilterBtn, *DeleteRowBtn;
+    QLineEdit *FilterEdit;
+    QCheckBox *FixedColCheck;
+    QTableWidget *StringGrid1;
+    QStatusBar *StatusBar1;
     TTranslation &translation;
     bool filling = false;
 };

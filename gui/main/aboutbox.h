@@ -11,11 +11,12 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
 
-    QLabel *ProgramIcon, *ProductName, *Version, *Copyright, *Comments;
-    QPushButton *WebBtn, *OKButton;
-
     // The web address the web button opens.
     static QUrl WebAddress();
+
+private:
+    QLabel *ProgramIcon, *ProductName, *Version, *Copyright, *Comments;
+    QPushButton *WebBtn, *OKButton;
 };
 
 // The product's picture, drawn rather than shipped: a form sheet with a

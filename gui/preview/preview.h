@@ -9,9 +9,10 @@
 class TPreviewBox : public QWidget {
     Q_OBJECT
 public:
+    using Paint = std::function<void(QPainter &painter, const QRect &part)>;
     explicit TPreviewBox(QWidget *parent = nullptr);
-    // Draws `part` (widget coordinates) of the preview.
-    std::function<void(QPainter &painter, const QRect &part)> paint;
+    // `paint` draws a part (widget coordinates) of the preview.
+    void SetPaint(Paint paint) { this->paint = std::move(paint); }
 
 signals:
     void clicked();
@@ -19,4 +20,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    Paint paint;
 };

@@ -95,7 +95,7 @@ TPreviewTab::TPreviewTab(TFormSession &session, QWidget *parent)
     PaintBox1 = new TPreviewBox(previewSheet);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     PaintBox1->move(kPageMargin, kPageMargin);
-    PaintBox1->paint = [this](QPainter &painter, const QRect &part) { PaintPreviewPart(painter, part); };
+    PaintBox1->SetPaint([this](QPainter &painter, const QRect &part) { PaintPreviewPart(painter, part); });
     ScrollBox1->setWidget(previewSheet);
     column->addWidget(ScrollBox1, 1);
     ScrollBox1->raise();

@@ -53,7 +53,7 @@ struct TEditor {
     }
     QString Grid(int row, int col) const
     {
-        const QTableWidgetItem *item = form->StringGrid1->item(row, col);
+        const QTableWidgetItem *item = Ctl<QTableWidget>(*form, "StringGrid1")->item(row, col);
         return item ? item->text() : QString();
     }
 };
@@ -86,8 +86,8 @@ private slots:
 void TTranslateFormTest::gridShowsTheTableUnderTheHeaders()
 {
     TEditor e(kRows);
-    QCOMPARE(e.form->StringGrid1->rowCount(), 6);
-    QCOMPARE(e.form->StringGrid1->columnCount(), kTransColumns);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 6);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->columnCount(), kTransColumns);
     const QStringList headers = {"German", "English", "Français", "Nederlands", "language4"};
     for (int c = 0; c < headers.size(); ++c)
         QCOMPARE(e.Grid(0, c), headers[c]);
@@ -100,7 +100,7 @@ void TTranslateFormTest::gridShowsTheTableUnderTheHeaders()
 void TTranslateFormTest::typingWritesTheCellEachTime()
 {
     TEditor e(kRows);
-    QTableWidget *grid = e.form->StringGrid1;
+    QTableWidget *grid = Ctl<QTableWidget>(*e.form, "StringGrid1");
     QList<QByteArray> files;
     for (const char *typed : {"B", "Bu", "Buc"}) {
         grid->item(4, 2)->setText(QString::fromLatin1(typed));
@@ -134,7 +134,7 @@ void TTranslateFormTest::interruptedWriteLeavesThePreviousFile()
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    e.form->StringGrid1->item(1, 1)->setText(QStringLiteral("Changed"));
+    Ctl<QTableWidget>(*e.form, "StringGrid1")->item(1, 1)->setText(QStringLiteral("Changed"));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -161,13 +161,13 @@ void TTranslateFormTest::searchStopsAtEveryMatch()
     QFETCH(QString, text);
     QFETCH(QList<QPoint>, stops);
     TEditor e(kRows);
-    e.form->FilterEdit->setText(text);
+    Ctl<QLineEdit>(*e.form, "FilterEdit")->setText(text);
     QList<QPoint> seen;
     TMessageSeen box;
     TModalScript script;
     for (int i = 0; i < stops.size(); ++i) {
         script.Then([&](QWidget *dialog) {
-            seen << QPoint(e.form->StringGrid1->currentColumn(), e.form->StringGrid1->currentRow());
+            seen << QPoint(Ctl<QTableWidget>(*e.form, "StringGrid1")->currentColumn(), Ctl<QTableWidget>(*e.form, "StringGrid1")->currentRow());
             Answer(QMessageBox::Yes, &box)(dialog);
         });
     }
@@ -186,20 +186,20 @@ void TTranslateFormTest::searchStopsAtEveryMatch()
 void TTranslateFormTest::searchEndsOnNo()
 {
     TEditor e(kRows);
-    e.form->FilterEdit->setText(QStringLiteral("such"));
+    Ctl<QLineEdit>(*e.form, "FilterEdit")->setText(QStringLiteral("such"));
     TModalScript script;
     script.Then(Answer(QMessageBox::No));
     e.form->FilterBtnClick();
     WaitFor(script);
     QTest::qWait(30);
     QCOMPARE(script.Unexpected(), 0);
-    QCOMPARE(e.form->StringGrid1->currentRow(), 1);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->currentRow(), 1);
 }
 
 void TTranslateFormTest::deleteKeepsLaterRowsFindingTheirTranslation()
 {
     TEditor e(kRows);
-    e.form->StringGrid1->setCurrentCell(2, 1);
+    Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(2, 1);
     TMessageSeen box;
     TModalScript script;
     script.Then(Answer(QMessageBox::Yes, &box));
@@ -208,8 +208,8 @@ void TTranslateFormTest::deleteKeepsLaterRowsFindingTheirTranslation()
     QCOMPARE(box.text, QStringLiteral("Übersetzen"));
     QCOMPARE(box.title, QStringLiteral("Delete this row?"));
     QCOMPARE(e.t->RowCount(), 4);
-    QCOMPARE(e.form->StringGrid1->rowCount(), 5);
-    QCOMPARE(e.form->StringGrid1->currentRow(), 2);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 5);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->currentRow(), 2);
     QCOMPARE(e.Grid(2, 0), QStringLiteral("Nochmal suchen?"));
     QCOMPARE(e.t->TranslateText(QStringLiteral("Nochmal suchen?")), QStringLiteral("Search again?"));
     QCOMPARE(e.t->TranslateText(QStringLiteral("Speichern")), QStringLiteral("Save"));
@@ -218,11 +218,11 @@ void TTranslateFormTest::deleteKeepsLaterRowsFindingTheirTranslation()
     QCOMPARE(reread.RowCount(), 4);
 
     // The last row: the grid shrinks and the cursor has no row to go back to.
-    e.form->StringGrid1->setCurrentCell(4, 0);
+    Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(4, 0);
     script.Then(Answer(QMessageBox::Yes));
     e.form->DeleteRowBtnClick();
     WaitFor(script);
-    QCOMPARE(e.form->StringGrid1->rowCount(), 4);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 4);
     QCOMPARE(e.t->RowCount(), 3);
 }
 
@@ -230,7 +230,7 @@ void TTranslateFormTest::deleteAnsweredNoStillWrites()
 {
     TEditor e(kRows);
     QFile::remove(e.path);
-    e.form->StringGrid1->setCurrentCell(1, 0);
+    Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(1, 0);
     TModalScript script;
     script.Then(Answer(QMessageBox::No)).Then(Answer(QMessageBox::Cancel));
     e.form->DeleteRowBtnClick();
@@ -239,7 +239,7 @@ void TTranslateFormTest::deleteAnsweredNoStillWrites()
     QCOMPARE(e.t->RowCount(), 5);
     QVERIFY(QFile::exists(e.path));
     // The header row asks nothing.
-    e.form->StringGrid1->setCurrentCell(0, 0);
+    Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(0, 0);
     e.form->DeleteRowBtnClick();
     QTest::qWait(30);
     QCOMPARE(script.Unexpected(), 0);
@@ -252,10 +252,10 @@ void TTranslateFormTest::escAsksToDelete()
     TMessageSeen box;
     script.Then(Answer(QMessageBox::Yes, &box));
     QTimer::singleShot(0, [&] {
-        e.form->StringGrid1->setCurrentCell(4, 1);
-        QTest::keyClick(e.form->StringGrid1, Qt::Key_Escape);
+        Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(4, 1);
+        QTest::keyClick(Ctl<QTableWidget>(*e.form, "StringGrid1"), Qt::Key_Escape);
     });
-    QTimer::singleShot(300, e.form.get(), [&] { e.form->BackBtn->click(); });
+    QTimer::singleShot(300, e.form.get(), [&] { Ctl<QPushButton>(*e.form, "BackBtn")->click(); });
     QCOMPARE(e.form->exec(), int(QDialog::Accepted));
     WaitFor(script);
     QCOMPARE(box.text, QStringLiteral("Speichern"));
@@ -265,11 +265,11 @@ void TTranslateFormTest::escAsksToDelete()
 void TTranslateFormTest::fixedColumnHidesTheEditableGerman()
 {
     TEditor e(kRows);
-    e.form->FixedColCheck->click();
-    QVERIFY(e.form->StringGrid1->isColumnHidden(0));
-    QCOMPARE(e.form->StringGrid1->verticalHeaderItem(2)->text(), QStringLiteral("Übersetzen"));
-    e.form->FixedColCheck->click();
-    QVERIFY(!e.form->StringGrid1->isColumnHidden(0));
+    Ctl<QCheckBox>(*e.form, "FixedColCheck")->click();
+    QVERIFY(Ctl<QTableWidget>(*e.form, "StringGrid1")->isColumnHidden(0));
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->verticalHeaderItem(2)->text(), QStringLiteral("Übersetzen"));
+    Ctl<QCheckBox>(*e.form, "FixedColCheck")->click();
+    QVERIFY(!Ctl<QTableWidget>(*e.form, "StringGrid1")->isColumnHidden(0));
 }
 
 QTEST_MAIN(TTranslateFormTest)

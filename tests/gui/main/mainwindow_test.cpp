@@ -675,10 +675,10 @@ void MainWindowTest::aboutBoxShowsYearAndOpensTheWebAddress()
 {
     TWindowFixture f;
     TMainForm &w = f.Window();
-    QVERIFY(Ctl<TAboutBox>(w, "AboutBox")->Copyright->text().contains(QString::number(QDate::currentDate().year())));
-    QVERIFY(!Ctl<TAboutBox>(w, "AboutBox")->Copyright->text().contains("XXXX"));
+    QVERIFY(Ctl<QLabel>(*Ctl<TAboutBox>(w, "AboutBox"), "Copyright")->text().contains(QString::number(QDate::currentDate().year())));
+    QVERIFY(!Ctl<QLabel>(*Ctl<TAboutBox>(w, "AboutBox"), "Copyright")->text().contains("XXXX"));
     QCOMPARE(Ctl<TAboutBox>(w, "AboutBox")->windowTitle(), QString("Info"));
-    QVERIFY(!Ctl<TAboutBox>(w, "AboutBox")->ProgramIcon->pixmap().isNull());
+    QVERIFY(!Ctl<QLabel>(*Ctl<TAboutBox>(w, "AboutBox"), "ProgramIcon")->pixmap().isNull());
 
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
@@ -686,8 +686,8 @@ void MainWindowTest::aboutBoxShowsYearAndOpensTheWebAddress()
     script.Then([](QWidget *dialog) {
         auto *about = qobject_cast<TAboutBox *>(dialog);
         QVERIFY(about);
-        about->WebBtn->click();
-        about->OKButton->click();
+        Ctl<QPushButton>(*about, "WebBtn")->click();
+        Ctl<QPushButton>(*about, "OKButton")->click();
     });
     Ctl<QAction>(w, "ber1")->trigger();
     WaitFor(script);
