@@ -382,9 +382,7 @@ void TMainForm::FormCreate()
     // Told once the table is whole: putting the report into words looks its
     // texts up in that very table.
     TError damage;
-    translation->onDamage = [&damage](const TError &error) { damage = error; };
-    translation->BuildTranslation();
-    translation->onDamage = nullptr;
+    translation->BuildTranslation(&damage);
     if (damage.Failed())
         QMessageBox::warning(this, QString(), ErrorText(damage, translation.get()), QMessageBox::Ok);
     doc.untitledName = [this] { return GetMessageText(msgUntitledName); };

@@ -1,6 +1,5 @@
 #include "layout/printjob.h"
 
-#include "core/binio.h"
 #include "core/document.h"
 #include "core/safefile.h"
 #include "core/settings.h"
@@ -227,9 +226,11 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
     }
     const bool written = WriteFileSafely(
         path,
-        [&pdf](QIODevice &out) {
-            if (out.write(pdf) != pdf.size())
-                throw EInOutError(Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+        [&pdf](QIODevice &out, TError *failure) {
+            if (out.write(pdf) == pdf.size())
+                return true;
+            *failure = FileError(QString(), Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+            return false;
         },
         error);
     return written ? pages : 0;
