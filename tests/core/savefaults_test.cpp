@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPageLayout>
 #include <QTemporaryDir>
 
@@ -87,11 +88,22 @@ std::string ExportPdf(const QString &folder)
     return ErrorText(error, nullptr).toStdString();
 }
 
+std::string ExportPng(const QString &folder)
+{
+    QImage page(200, 100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TError error;
+    if (WritePngFile(folder + QStringLiteral("page.png"), page, &error))
+        return std::string();
+    return ErrorText(error, nullptr).toStdString();
+}
+
 const TWriterCase kWriters[] = {
     {"project", "form.fdx", SaveProject},
     {"translations", "translate.dat", SaveTable},
     {"options", "options.dat", SaveLanguage},
     {"pdf", "form.pdf", ExportPdf},
+    {"png", "page.png", ExportPng},
 };
 
 // Runs `work` in a child with the file size limited to `limit` bytes;

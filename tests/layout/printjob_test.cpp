@@ -149,6 +149,8 @@ TEST_F(PrintTest, ErrorsNameTheFileAndFail)
         {"zoom out of range", [&] { return CmdExportPng({out, fdx, "--zoom", "0"}); }, "--zoom"},
         {"missing file name", [&] { return CmdLayoutJson({}); }, "file"},
         {"unwritable output", [&] { return CmdExportPdf({dir.filePath("no/such/dir/x.pdf"), fdx}); }, "x.pdf"},
+        {"unwritable page", [&] { return CmdExportPng({dir.filePath("no/such/dir/p"), fdx}); },
+         dir.filePath("no/such/dir/p-1.png")},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
@@ -160,6 +162,30 @@ TEST_F(PrintTest, ErrorsNameTheFileAndFail)
         EXPECT_NE(err.find(c.mentions.toStdString()), std::string::npos) << c.what << ": " << err;
         EXPECT_TRUE(printed.empty()) << c.what;
     }
+}
+
+TEST_F(PrintTest, PdfWithoutATemporaryFolderNamesTheFileAskedFor)
+{
+    TTestForm f;
+    f.Kat("A");
+    f.Text("a", 6, 1.25);
+    QPageLayout paper;
+    ASSERT_TRUE(PaperLayout(QStringLiteral("A4"), &paper));
+    const QString out = dir.filePath("x.pdf");
+    // A file where the temporary folder should be: no folder can be made in it.
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("plain"), "a file"));
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.filePath("plain").toLocal8Bit());
+    TError error;
+    const int pages = PrintPdfFile(out, f.Context(), paper, 300, QStringLiteral("Formular"), TPdfKind::Plain, &error);
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(error.file, out);
+    EXPECT_EQ(error.reason.source, QStringLiteral("Der temporäre Ordner kann nicht angelegt werden: %1"));
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(PrintTest, ExportPngGivesThePreviewPages)
