@@ -622,7 +622,8 @@ TEST(TransTableDevice, FailedWriteIsAnErrorWithItsReason)
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     TError error;
     EXPECT_NO_THROW(EXPECT_FALSE(t.WriteTable(buffer, &error)));
-    EXPECT_TRUE(ErrorText(error, nullptr).startsWith("Schreiben fehlgeschlagen: ")) << qPrintable(ErrorText(error, nullptr));
+    const QString told = ErrorText(error, nullptr);
+    EXPECT_TRUE(told.startsWith("Schreiben fehlgeschlagen: ")) << qPrintable(told);
     EXPECT_TRUE(error.file.isEmpty()) << "the device has no name; the caller gives it";
 }
 
