@@ -82,7 +82,8 @@ QByteArray ProjectBytes(int fields, int rows, int cells)
     QBuffer out(&rest);
     out.open(QIODevice::WriteOnly);
     TFormDocument empty;
-    WriteProject(out, empty, TLayoutSettings());
+    if (!WriteProject(out, empty, TLayoutSettings(), nullptr))
+        return QByteArray();
     return b + rest.mid(4);
 }
 
@@ -94,8 +95,7 @@ void BM_LoadTranslation(benchmark::State &state)
         TTranslation t(QStringLiteral("/nonexistent/translate.dat"));
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
-        t.ReadTable(in);
-        if (t.RowCount() != state.range(0))
+        if (!t.ReadTable(in, nullptr) || t.RowCount() != state.range(0))
             state.SkipWithError("rows missing");
     }
     state.counters["MB"] = double(bytes.size()) / 1e6;
@@ -164,11 +164,8 @@ void BM_RandomTranslation(benchmark::State &state)
         TTranslation t(QStringLiteral("/nonexistent/translate.dat"));
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
-        try {
-            t.ReadTable(in);
+        if (t.ReadTable(in, nullptr))
             state.SkipWithError("accepted");
-        } catch (const EInOutError &) {
-        }
     }
 }
 BENCHMARK(BM_RandomTranslation)->Unit(benchmark::kMillisecond);

@@ -38,7 +38,8 @@ const QByteArray &LargeFormBytes()
         QByteArray b;
         QBuffer buffer(&b);
         buffer.open(QIODevice::WriteOnly);
-        WriteProject(buffer, doc, TLayoutSettings());
+        if (!WriteProject(buffer, doc, TLayoutSettings(), nullptr))
+            b.clear();
         return b;
     }();
     return bytes;
@@ -53,7 +54,8 @@ void BM_SaveToBuffer(benchmark::State &state)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        WriteProject(buffer, doc, settings);
+        if (!WriteProject(buffer, doc, settings, nullptr))
+            state.SkipWithError("not written");
         benchmark::DoNotOptimize(bytes.size());
     }
     state.counters["bytes"] = static_cast<double>(LargeFormBytes().size());

@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -149,4 +150,21 @@ void WriteStringW(QIODevice &file, const QString &s)
     QByteArray bytes;
     PutStringW(bytes, s);
     WriteBytes(file, bytes.constData(), bytes.size());
+}
+
+bool CatchInOut(const std::function<void()> &work, TError *error)
+{
+    TError failure;
+    try {
+        work();
+        return true;
+    } catch (const EInOutError &e) {
+        failure.reason = e.reason();
+        failure.where = e.where();
+    } catch (const std::bad_alloc &) {
+        failure.reason = Tx("Nicht genug Arbeitsspeicher");
+    }
+    if (error)
+        *error = std::move(failure);
+    return false;
 }

@@ -10,12 +10,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 class QIODevice;
 
 // The input/output error of the primitives: a short read, a negative or
-// impossible count, or a failed write. Callers turn it into a TError.
+// impossible count, or a failed write. Callers turn it into a TError
+// (CatchInOut).
 class EInOutError : public std::runtime_error {
 public:
     explicit EInOutError(TText reason, QList<TText> where = {})
@@ -57,3 +59,8 @@ void WriteBytes(QIODevice &file, const void *data, qint64 n);
 void WriteInt32(QIODevice &file, int32_t value);
 void WriteStringA(QIODevice &file, const QByteArray &s);
 void WriteStringW(QIODevice &file, const QString &s);
+
+// The public end of a reader or writer built on the primitives: runs `work`
+// and turns an EInOutError or a failed allocation it raises into *error
+// (reason and place; the caller names the file). True when work finished.
+bool CatchInOut(const std::function<void()> &work, TError *error);

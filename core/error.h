@@ -3,6 +3,12 @@
 // where in the file. Its texts are German with %1, %2 … for their arguments,
 // as every text of the program is in the source; they are translated and
 // filled in only where the error is shown (ErrorText in language/).
+//
+// Every reader and writer of the engine returns true on success, or false
+// with *error saying what failed; error may be null when the caller needs no
+// reason. No exception leaves one: those a reader or writer raises inside
+// (the primitives of binio.h, a failed allocation) become the TError at its
+// public function.
 
 #include <QList>
 #include <QString>

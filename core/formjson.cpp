@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -533,6 +534,36 @@ bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &
         if (error)
             *error = FileError(QString(), e.reason());
         return false;
+    } catch (const std::bad_alloc &) {
+        if (error)
+            *error = FileError(QString(), Tx("Nicht genug Arbeitsspeicher"));
+        return false;
     }
     return true;
+}
+
+bool OpenJsonForm(const QString &path, TFormDocument &doc, TLayoutSettings &settings, TError *error)
+{
+    const auto fail = [&](TText reason) {
+        if (error)
+            *error = FileError(path, std::move(reason));
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Tx("Die Datei kann nicht geöffnet werden: %1", {file.errorString()}));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
+    QJsonParseError parse;
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return fail(Tx("Kein gültiges JSON bei Zeichen %1: %2", {QString::number(parse.offset), parse.errorString()}));
+    if (!json.isObject())
+        return fail(Tx("Die oberste Ebene ist kein Objekt"));
+    if (FormFromJson(json.object(), doc, settings, error))
+        return true;
+    if (error)
+        error->file = path;
+    return false;
 }

@@ -29,4 +29,10 @@ QJsonObject FormToJson(const TFormDocument &doc, const TLayoutSettings &settings
 // On an error false with *error giving the JSON path and the reason (the
 // caller names the file); the document and the settings then hold a partial
 // form.
+// Out of memory is an error too.
 bool FormFromJson(const QJsonObject &json, TFormDocument &doc, TLayoutSettings &settings, TError *error);
+
+// Reads the JSON form file `path` with FormFromJson. A file that cannot be
+// read, is no JSON or whose top level is no object gives false as well;
+// every error names `path`.
+bool OpenJsonForm(const QString &path, TFormDocument &doc, TLayoutSettings &settings, TError *error);

@@ -7,25 +7,38 @@
 #include <QDir>
 #include <QFile>
 
-void LoadOptions(TLanguageOptions &options, const QString &folder)
+bool LoadOptions(TLanguageOptions &options, const QString &folder, TError *error)
 {
     options.languagesetto = 1;
     options.language = 1;
-    QFile file(QDir(folder).filePath(kOptionsFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    try {
-        options.languagesetto = ReadInt32(file);
-    } catch (const EInOutError &) {
-        // Shorter than 4 bytes: the same as no file.
+    const QString path = QDir(folder).filePath(kOptionsFileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFile::exists(path))
+            return true;
+        if (error)
+            *error = FileError(path, Tx("Die Datei kann nicht geöffnet werden: %1", {file.errorString()}));
+        return false;
     }
+    int32_t language = 1;
+    if (!CatchInOut([&] { language = ReadInt32(file); }, error)) {
+        if (error)
+            error->file = path;
+        return false;
+    }
+    options.languagesetto = language;
+    return true;
 }
 
-bool SaveOptions(const TLanguageOptions &options, const QString &folder)
+bool SaveOptions(const TLanguageOptions &options, const QString &folder, TError *error)
 {
     const int32_t language = options.language;
-    return WriteFileSafely(QDir(folder).filePath(kOptionsFileName),
-                           [language](QIODevice &file) { WriteInt32(file, language); });
+    return WriteFileSafely(
+        QDir(folder).filePath(kOptionsFileName),
+        [language](QIODevice &file, TError *failure) {
+            return CatchInOut([&] { WriteInt32(file, language); }, failure);
+        },
+        error);
 }
 
 int CheckedLanguageItem(int32_t languagesetto)

@@ -3,6 +3,8 @@
 // as exactly 4 bytes (little-endian int32: 0 German, 1 English, 2 French,
 // 3 Dutch). Bytes after the first four are ignored.
 
+#include "core/error.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,12 +15,15 @@ struct TLanguageOptions {
 };
 
 // Resets both numbers to 1 (English), then reads `languagesetto` from
-// `folder` + "options.dat". A missing, unreadable or short file keeps 1.
-void LoadOptions(TLanguageOptions &options, const QString &folder);
+// `folder` + "options.dat". No file yet is no error. A file that cannot be
+// read or is shorter than 4 bytes keeps 1 and gives false with *error
+// naming it; the program starts in English all the same.
+bool LoadOptions(TLanguageOptions &options, const QString &folder, TError *error = nullptr);
 
 // Replaces `folder` + "options.dat" atomically with `language`. Failures
-// are silent for the user; the result tells whether the file was written.
-bool SaveOptions(const TLanguageOptions &options, const QString &folder);
+// are silent for the user; false with *error naming the file when it was
+// not written.
+bool SaveOptions(const TLanguageOptions &options, const QString &folder, TError *error = nullptr);
 
 // The language menu item that is checked for `languagesetto`: 0 Deutsch,
 // 1 English, 2 Français, 3 Nederlands; any other number leaves English.

@@ -513,6 +513,41 @@ void WriteField(TWriter &w, const ProdRec &p)
     }
 }
 
+// The whole file; the primitives raise EInOutError when the device fails.
+void WriteAll(QIODevice &file, const TFormDocument &doc, const TLayoutSettings &settings)
+{
+    TWriter w(file);
+    const int32_t kats = doc.KatCount();
+    w.Int(kats);
+    for (int32_t i = 0; i < kats; ++i) {
+        const KatRec *k = doc.Kat(i);
+        w.Text(k->name);
+        const uint32_t fields = k->prods ? k->prods->count : 0;
+        w.Int(static_cast<int32_t>(fields));
+        for (uint32_t j = 0; j < fields; ++j)
+            WriteField(w, *k->prods->At(j));
+    }
+    WriteSection(w, settings, TFileSection::B);
+    WriteSection(w, settings, TFileSection::C);
+    for (TFileSection d : {TFileSection::D1, TFileSection::D2, TFileSection::D3, TFileSection::D4, TFileSection::D5,
+                           TFileSection::D6, TFileSection::D7})
+        WriteSection(w, settings, d);
+    w.Int(kats);
+    for (int32_t i = 0; i < kats; ++i) {
+        const KatProps *props = doc.Kat(i)->props;
+        w.Bool(props != nullptr);
+        if (!props)
+            continue;
+        w.Text(props->introtext);
+        w.Text(props->bildname);
+        w.Real(props->bildbreite);
+        w.Int(props->bildpos);
+        w.Bool(props->textunter);
+    }
+    WriteSection(w, settings, TFileSection::D9);
+    w.Flush();
+}
+
 } // namespace
 
 bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings, TError *error)
@@ -549,38 +584,9 @@ bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings,
     return false;
 }
 
-void WriteProject(QIODevice &file, const TFormDocument &doc, const TLayoutSettings &settings)
+bool WriteProject(QIODevice &file, const TFormDocument &doc, const TLayoutSettings &settings, TError *error)
 {
-    TWriter w(file);
-    const int32_t kats = doc.KatCount();
-    w.Int(kats);
-    for (int32_t i = 0; i < kats; ++i) {
-        const KatRec *k = doc.Kat(i);
-        w.Text(k->name);
-        const uint32_t fields = k->prods ? k->prods->count : 0;
-        w.Int(static_cast<int32_t>(fields));
-        for (uint32_t j = 0; j < fields; ++j)
-            WriteField(w, *k->prods->At(j));
-    }
-    WriteSection(w, settings, TFileSection::B);
-    WriteSection(w, settings, TFileSection::C);
-    for (TFileSection d : {TFileSection::D1, TFileSection::D2, TFileSection::D3, TFileSection::D4, TFileSection::D5,
-                           TFileSection::D6, TFileSection::D7})
-        WriteSection(w, settings, d);
-    w.Int(kats);
-    for (int32_t i = 0; i < kats; ++i) {
-        const KatProps *props = doc.Kat(i)->props;
-        w.Bool(props != nullptr);
-        if (!props)
-            continue;
-        w.Text(props->introtext);
-        w.Text(props->bildname);
-        w.Real(props->bildbreite);
-        w.Int(props->bildpos);
-        w.Bool(props->textunter);
-    }
-    WriteSection(w, settings, TFileSection::D9);
-    w.Flush();
+    return CatchInOut([&] { WriteAll(file, doc, settings); }, error);
 }
 
 bool OpenFileWithName(const QString &path, TFormDocument &doc, TLayoutSettings &settings, TError *error)
@@ -613,5 +619,6 @@ bool SaveTheFile(TFormDocument &doc, const TLayoutSettings &settings, TError *er
         return false;
     }
     return WriteFileSafely(
-        doc.afilename, [&](QIODevice &file) { WriteProject(file, doc, settings); }, error);
+        doc.afilename, [&](QIODevice &file, TError *failure) { return WriteProject(file, doc, settings, failure); },
+        error);
 }

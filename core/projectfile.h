@@ -26,9 +26,10 @@ struct TLayoutSettings;
 // donotupdate is cleared in either case.
 bool ReadProject(QIODevice &file, TFormDocument &doc, TLayoutSettings &settings, TError *error);
 
-// Writes the complete format, every section included. Raises EInOutError
-// when the device fails.
-void WriteProject(QIODevice &file, const TFormDocument &doc, const TLayoutSettings &settings);
+// Writes the complete format, every section included. False with the
+// reason in *error when the device fails or memory runs out; the caller
+// names the file.
+bool WriteProject(QIODevice &file, const TFormDocument &doc, const TLayoutSettings &settings, TError *error);
 
 // Opens `path` read-only and reads it with ReadProject. A file that cannot be
 // opened gives false with the reason in *error and leaves the document as it

@@ -1,7 +1,5 @@
 #include "core/safefile.h"
 
-#include "core/binio.h"
-
 #include <QSaveFile>
 
 namespace {
@@ -15,19 +13,18 @@ bool Fail(const QString &path, TText reason, TError *error)
 
 } // namespace
 
-bool WriteFileSafely(const QString &path, const std::function<void(QIODevice &)> &write, TError *error)
+bool WriteFileSafely(const QString &path, const TFileWriter &write, TError *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(path, Tx("Die Datei kann nicht geschrieben werden: %1", {file.errorString()}), error);
-    try {
-        write(file);
-    } catch (const EInOutError &e) {
+    TError failure;
+    if (!write(file, &failure)) {
         file.cancelWriting();
-        return Fail(path, e.reason(), error);
-    } catch (const std::bad_alloc &) {
-        file.cancelWriting();
-        return Fail(path, Tx("Nicht genug Arbeitsspeicher"), error);
+        failure.file = path;
+        if (error)
+            *error = std::move(failure);
+        return false;
     }
     // commit() would flush the rest itself but, on a full disk, report the
     // short write as success: flush and check first.

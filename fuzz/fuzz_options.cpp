@@ -30,14 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     TLanguageOptions options;
     options.languagesetto = options.language = 7;
-    LoadOptions(options, folder);
+    TError error;
+    Require(LoadOptions(options, folder, &error) == (size >= 4),
+            "LoadOptions fails on a whole file or accepts a short one");
+    Require(error.Failed() == (size < 4), "LoadOptions gives a short file no reason");
     Require(options.languagesetto == expected, "LoadOptions reads another language than the file holds");
     Require(options.language == 1, "LoadOptions does not reset the current language");
 
     options.language = expected;
     Require(SaveOptions(options, folder), "options.dat cannot be saved");
     TLanguageOptions again;
-    LoadOptions(again, folder);
+    Require(LoadOptions(again, folder), "the saved options.dat is refused");
     Require(again.languagesetto == expected, "a saved language reads back as another");
     return 0;
 }

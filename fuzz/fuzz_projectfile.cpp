@@ -21,7 +21,8 @@ QByteArray Write(const TFormDocument &doc, const TLayoutSettings &settings)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    WriteProject(buffer, doc, settings);
+    TError error;
+    Require(WriteProject(buffer, doc, settings, &error), "writing the project into memory fails");
     return bytes;
 }
 

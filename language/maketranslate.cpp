@@ -3,6 +3,7 @@
 // separated by tabs; empty lines and lines starting with '#' are skipped;
 // "\n" in a cell stands for a line break, for texts of several lines).
 
+#include "language/errortext.h"
 #include "language/transtable.h"
 
 #include <QCoreApplication>
@@ -53,5 +54,9 @@ int main(int argc, char **argv)
         for (int c = 1; c < 4; ++c)
             table.SetCell(row, c, cells[c]);
     }
-    return table.SaveTranslation() ? 0 : 1;
+    TError error;
+    if (table.SaveTranslation(&error))
+        return 0;
+    std::fprintf(stderr, "%s\n", ErrorText(error, nullptr).toLocal8Bit().constData());
+    return 1;
 }

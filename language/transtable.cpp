@@ -153,7 +153,12 @@ void TTranslation::InsertIndexEntry(const QString &key, int32_t row, int32_t at)
     }
 }
 
-void TTranslation::ReadTable(QIODevice &file)
+bool TTranslation::ReadTable(QIODevice &file, TError *error)
+{
+    return CatchInOut([&] { ReadRows(file); }, error);
+}
+
+void TTranslation::ReadRows(QIODevice &file)
 {
     const int32_t columns = ReadInt32(file);
     const int32_t rows = ReadInt32(file);
@@ -201,57 +206,72 @@ void TTranslation::ReadTable(QIODevice &file)
     AppendRows(collected);
 }
 
-void TTranslation::WriteTable(QIODevice &file) const
+bool TTranslation::WriteTable(QIODevice &file, TError *error) const
 {
-    WriteInt32(file, kTransColumns);
-    WriteInt32(file, static_cast<int32_t>(transtable->count));
-    for (uint32_t r = 0; r < transtable->count; ++r) {
-        for (const char16_t *cell : transtable->At(r)->cells)
-            WriteStringW(file, WStr(cell));
-    }
+    return CatchInOut(
+        [&] {
+            WriteInt32(file, kTransColumns);
+            WriteInt32(file, static_cast<int32_t>(transtable->count));
+            for (uint32_t r = 0; r < transtable->count; ++r) {
+                for (const char16_t *cell : transtable->At(r)->cells)
+                    WriteStringW(file, WStr(cell));
+            }
+        },
+        error);
 }
 
-void TTranslation::LoadTranslation()
+bool TTranslation::LoadTranslation(TError *error)
 {
     ClearIndex();
     ClearTable();
     damaged_ = false;
     QFile file(dataFile_);
+    TError failure;
     if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFile::exists(dataFile_))
+            return true;
         // A file that is there but cannot be read still holds a
         // translator's work: it must not be replaced without a copy.
-        if (QFile::exists(dataFile_)) {
-            damaged_ = true;
-            ReportDamage(Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}), {}, 0);
-        }
-        return;
+        failure = DamageError(Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}), {}, 0);
+    } else if (!ReadTable(file, &failure)) {
+        failure = DamageError(failure.reason, failure.where, RowCount());
+    } else {
+        return true;
     }
-    try {
-        ReadTable(file);
-    } catch (const EInOutError &e) {
-        damaged_ = true;
-        ReportDamage(e.reason(), e.where(), RowCount());
-    }
+    damaged_ = true;
+    if (error)
+        *error = std::move(failure);
+    return false;
 }
 
-void TTranslation::BuildTranslation()
+bool TTranslation::BuildTranslation(TError *error)
 {
-    LoadTranslation();
-    for (uint32_t r = 0; r < transtable->count; ++r) {
-        const char16_t *source = transtable->At(r)->cells[0];
-        if (source[0] != 0)
-            InsertIndexEntry(WStr(source), static_cast<int32_t>(r), -1);
-    }
+    const bool loaded = LoadTranslation(error);
+    // Without memory for the whole index a text left out is looked up as a
+    // new one and added again: nothing is lost.
+    TError failure;
+    const bool indexed = CatchInOut(
+        [this] {
+            for (uint32_t r = 0; r < transtable->count; ++r) {
+                const char16_t *source = transtable->At(r)->cells[0];
+                if (source[0] != 0)
+                    InsertIndexEntry(WStr(source), static_cast<int32_t>(r), -1);
+            }
+        },
+        &failure);
     for (auto *bucket : transindex) {
         if (bucket->count > 0)
             SortIndexBucket(*bucket, 0, static_cast<int32_t>(bucket->count) - 1);
     }
+    if (!indexed && loaded && error) {
+        failure.file = dataFile_;
+        *error = std::move(failure);
+    }
+    return loaded && indexed;
 }
 
-void TTranslation::ReportDamage(const TText &reason, const QList<TText> &where, int32_t rowsKept) const
+TError TTranslation::DamageError(const TText &reason, const QList<TText> &where, int32_t rowsKept) const
 {
-    if (!onDamage)
-        return;
     const QString copy = DamagedCopyName(dataFile_);
     TError e;
     e.file = dataFile_;
@@ -263,27 +283,39 @@ void TTranslation::ReportDamage(const TText &reason, const QList<TText> &where, 
                         "kopiert, bevor sie neu geschrieben wird.",
                         {QString::number(rowsKept), copy});
     e.where << reason << where;
-    onDamage(e);
+    return e;
 }
 
-bool TTranslation::KeepDamagedCopy()
+bool TTranslation::KeepDamagedCopy(TError *error)
 {
     if (!QFile::exists(dataFile_)) {
         damaged_ = false;
         return true;
     }
     const QString copy = DamagedCopyName(dataFile_);
-    if (copy.isEmpty() || !QFile::copy(dataFile_, copy))
+    if (copy.isEmpty()) {
+        if (error)
+            *error = FileError(dataFile_, Tx("Die beschädigte Übersetzungstabelle wird nicht überschrieben, da "
+                                             "kein Name für eine Kopie frei ist"));
         return false;
+    }
+    if (!QFile::copy(dataFile_, copy)) {
+        if (error)
+            *error = FileError(dataFile_, Tx("Die beschädigte Übersetzungstabelle wird nicht überschrieben, da sie "
+                                             "nicht nach „%1“ kopiert werden kann",
+                                             {copy}));
+        return false;
+    }
     damaged_ = false;
     return true;
 }
 
-bool TTranslation::SaveTranslation()
+bool TTranslation::SaveTranslation(TError *error)
 {
-    if (damaged_ && !KeepDamagedCopy())
+    if (damaged_ && !KeepDamagedCopy(error))
         return false;
-    return WriteFileSafely(dataFile_, [this](QIODevice &file) { WriteTable(file); });
+    return WriteFileSafely(
+        dataFile_, [this](QIODevice &file, TError *failure) { return WriteTable(file, failure); }, error);
 }
 
 void TTranslation::SortIndexBucket(TDynaList<TransIndexRec> &bucket, int32_t lo, int32_t hi)

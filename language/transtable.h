@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -34,20 +33,26 @@ public:
     TTranslation(const TTranslation &) = delete;
     TTranslation &operator=(const TTranslation &) = delete;
 
-    // Reads translate.dat and builds the sorted 256-bucket index.
-    void BuildTranslation();
+    // Reads translate.dat and builds the sorted 256-bucket index; false with
+    // *error as LoadTranslation gives it, the table then holding what could
+    // be read.
+    bool BuildTranslation(TError *error = nullptr);
     // Reads translate.dat into the emptied table (the index is emptied too).
-    // A damaged file keeps the rows read before the damage, is reported once
-    // through onDamage and is copied aside before it is first rewritten.
-    void LoadTranslation();
-    // Writes the whole table atomically; false (and no message) when it could not.
-    bool SaveTranslation();
+    // No file yet is no error. A damaged file keeps the rows read before the
+    // damage and is copied aside before it is first rewritten; it gives false
+    // with *error naming the file, the rows kept, the copy and where it broke.
+    // A file that exists but cannot be read gives false and is never replaced.
+    bool LoadTranslation(TError *error = nullptr);
+    // Writes the whole table atomically; false with *error naming the file
+    // when it could not. The window tells no one: the rows stay in memory.
+    bool SaveTranslation(TError *error = nullptr);
 
-    // The file layout on any device. ReadTable appends to the table and
-    // raises EInOutError at the damage, keeping the rows read before it;
-    // WriteTable raises EInOutError when a write fails.
-    void ReadTable(QIODevice &file);
-    void WriteTable(QIODevice &file) const;
+    // The file layout on any device; the caller names the file. ReadTable
+    // appends to the table; at a damage it keeps the rows read before it and
+    // gives false with the reason and the row. WriteTable gives false with
+    // the reason when a write fails.
+    bool ReadTable(QIODevice &file, TError *error);
+    bool WriteTable(QIODevice &file, TError *error) const;
 
     QString TranslateText(const QString &text);
     // Message N of the catalogue in the current language; `result` is
@@ -84,10 +89,6 @@ public:
 
     const QString &DataFile() const { return dataFile_; }
 
-    // Told about a damaged translate.dat: the file, what is kept and what
-    // broke where. The window shows it in a box, the command line prints it.
-    std::function<void(const TError &error)> onDamage;
-
 private:
     void ClearTable();
     void ClearIndex();
@@ -97,8 +98,10 @@ private:
     void AppendRows(std::vector<TransRec> &rows);
     // Puts an index entry at position `at` of its bucket, or appends it for -1.
     void InsertIndexEntry(const QString &key, int32_t row, int32_t at);
-    bool KeepDamagedCopy();
-    void ReportDamage(const TText &reason, const QList<TText> &where, int32_t rowsKept) const;
+    // ReadTable's work: raises EInOutError at the damage.
+    void ReadRows(QIODevice &file);
+    bool KeepDamagedCopy(TError *error);
+    TError DamageError(const TText &reason, const QList<TText> &where, int32_t rowsKept) const;
 
     QString dataFile_;
     int holds_ = 0;

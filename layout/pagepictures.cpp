@@ -3,6 +3,25 @@
 #include "core/settings.h"
 #include "layout/picturefile.h"
 
+namespace {
+
+// Frees `d` and opens the picture a name of the settings stands for.
+bool OpenNamed(const QString &name, const QString &projectFile, dib &d, TError *error)
+{
+    FreeDib(d);
+    if (name.isEmpty())
+        return true;
+    const QString file = PictureFile(name, projectFile);
+    d = OpenPicture(file);
+    if (HasPicture(d))
+        return true;
+    if (error)
+        *error = PictureError(file);
+    return false;
+}
+
+} // namespace
+
 TError PictureError(const QString &fileName)
 {
     int32_t width = 0, height = 0;
@@ -22,12 +41,12 @@ TError PictureError(const QString &fileName)
     }
 }
 
-void LoadBackground(const TLayoutSettings &settings, const QString &projectFile, dib &di2)
+bool LoadBackground(const TLayoutSettings &settings, const QString &projectFile, dib &di2, TError *error)
 {
-    FreeDib(di2);
-    di2 = OpenPicture(PictureFile(settings.FilenameEdit2, projectFile));
+    if (!OpenNamed(settings.FilenameEdit2, projectFile, di2, error))
+        return false;
     if (!HasPicture(di2) || (!settings.GrayScaleCheck && !settings.LightenCheck))
-        return;
+        return true;
     MakeTrueColor(di2);
     // Without memory for the 24-bit copy the picture keeps its depth and
     // stays unprocessed: the two steps work on 3-byte pixels only.
@@ -35,12 +54,12 @@ void LoadBackground(const TLayoutSettings &settings, const QString &projectFile,
         MakeGrayscale(di2);
     if (HasPicture(di2) && settings.LightenCheck)
         LightenTexture(di2, settings.HellEd, settings.SatEd);
+    return true;
 }
 
-void LoadLogo(const TLayoutSettings &settings, const QString &projectFile, dib &di3)
+bool LoadLogo(const TLayoutSettings &settings, const QString &projectFile, dib &di3, TError *error)
 {
-    FreeDib(di3);
-    di3 = OpenPicture(PictureFile(settings.FilenameEdit1, projectFile));
+    return OpenNamed(settings.FilenameEdit1, projectFile, di3, error);
 }
 
 TPagePictures::~TPagePictures()
@@ -49,8 +68,13 @@ TPagePictures::~TPagePictures()
     FreeDib(di3);
 }
 
-void TPagePictures::Load(const TLayoutSettings &settings, const QString &projectFile)
+bool TPagePictures::Load(const TLayoutSettings &settings, const QString &projectFile, TError *error)
 {
-    LoadBackground(settings, projectFile, di2);
-    LoadLogo(settings, projectFile, di3);
+    const bool background = LoadBackground(settings, projectFile, di2, error);
+    TError logoError;
+    if (LoadLogo(settings, projectFile, di3, &logoError))
+        return background;
+    if (background && error)
+        *error = std::move(logoError);
+    return false;
 }

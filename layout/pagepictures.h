@@ -14,10 +14,13 @@ TError PictureError(const QString &fileName);
 
 // FilenameEdit2Change without the preview: frees di2, loads the background
 // from settings.FilenameEdit2 and processes it as the settings say, always
-// starting again from the file.
-void LoadBackground(const TLayoutSettings &settings, const QString &projectFile, dib &di2);
-// FilenameEdit1Change without the preview: frees di3 and loads the logo.
-void LoadLogo(const TLayoutSettings &settings, const QString &projectFile, dib &di3);
+// starting again from the file. No name is no picture and no error; a named
+// file that gives no picture is false with *error (PictureError of the file
+// the name stands for).
+bool LoadBackground(const TLayoutSettings &settings, const QString &projectFile, dib &di2, TError *error = nullptr);
+// FilenameEdit1Change without the preview: frees di3 and loads the logo,
+// with the result of LoadBackground.
+bool LoadLogo(const TLayoutSettings &settings, const QString &projectFile, dib &di3, TError *error = nullptr);
 
 // The pictures a drawing uses: the processed background and the logo.
 // Owns both; frees them when destroyed.
@@ -28,6 +31,7 @@ struct TPagePictures {
     ~TPagePictures();
     TPagePictures(const TPagePictures &) = delete;
     TPagePictures &operator=(const TPagePictures &) = delete;
-    // Loads both from the settings of the project file `projectFile`.
-    void Load(const TLayoutSettings &settings, const QString &projectFile);
+    // Loads both from the settings of the project file `projectFile`; false
+    // when either failed, with the background's error before the logo's.
+    bool Load(const TLayoutSettings &settings, const QString &projectFile, TError *error = nullptr);
 };

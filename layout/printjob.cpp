@@ -1,6 +1,5 @@
 #include "layout/printjob.h"
 
-#include "core/binio.h"
 #include "core/document.h"
 #include "core/safefile.h"
 #include "core/settings.h"
@@ -8,6 +7,7 @@
 #include "pictures/picproc.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -187,9 +187,10 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
     // The print loop writes straight into its file: a private folder holds
     // it until it is whole (and has its fields).
     QTemporaryDir folder;
+    // Every error names `path`, the file asked for: the temporary one means
+    // nothing to the user.
     if (!folder.isValid()) {
-        *error = FileError(folder.path(), Tx("Der temporäre Ordner kann nicht angelegt werden: %1",
-                                             {folder.errorString()}));
+        *error = FileError(path, Tx("Der temporäre Ordner kann nicht angelegt werden: %1", {folder.errorString()}));
         return 0;
     }
     const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
@@ -200,12 +201,12 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
     const int pages = PrintForm(printer, ctx, title, &layout);
     QFile file(printed);
     if (pages == 0 || printer.printerState() == QPrinter::Error || !file.open(QIODevice::ReadOnly)) {
-        *error = FileError(printed, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
+        *error = FileError(path, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
         return 0;
     }
     QByteArray pdf = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *error = FileError(printed, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
+        *error = FileError(path, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
         return 0;
     }
     file.close();
@@ -227,10 +228,27 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
     }
     const bool written = WriteFileSafely(
         path,
-        [&pdf](QIODevice &out) {
-            if (out.write(pdf) != pdf.size())
-                throw EInOutError(Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+        [&pdf](QIODevice &out, TError *failure) {
+            if (out.write(pdf) == pdf.size())
+                return true;
+            *failure = FileError(QString(), Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+            return false;
         },
         error);
     return written ? pages : 0;
+}
+
+bool WritePngFile(const QString &path, const QImage &image, TError *error)
+{
+    return WriteFileSafely(
+        path,
+        [&image](QIODevice &file, TError *failure) {
+            QImageWriter writer(&file, "png");
+            if (writer.write(image))
+                return true;
+            *failure = FileError(QString(), Tx("Das Bild kann nicht als PNG geschrieben werden: %1",
+                                               {writer.errorString()}));
+            return false;
+        },
+        error);
 }

@@ -70,6 +70,11 @@ enum class TPdfKind { Plain, Fillable };
 int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
                  const QString &title, TPdfKind kind, TError *error);
 
+// Writes `image` as a PNG file to `path` through a temporary file renamed
+// over it, as --export-png does with each page. False with *error naming
+// the file and the reason.
+bool WritePngFile(const QString &path, const QImage &image, TError *error);
+
 // An image for a canvas of that size whose resolution is dpi, white.
 QImage MakeCanvasImage(int width, int height, int dpi);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -503,11 +504,7 @@ dib FromImage(QImage &image, int fileBits, const GifFacts &gif)
     return d;
 }
 
-} // namespace
-
-extern "C" {
-
-dib OpenDib(const char *filename, int, void *)
+dib ReadDib(const char *filename)
 {
     SetLastError(kDibUnreadable);
     if (!filename || !*filename)
@@ -554,6 +551,23 @@ dib OpenDib(const char *filename, int, void *)
     dib d = FromImage(image, fileBits, gif);
     SetLastError(d.poih ? kDibOk : kDibTooLarge, width, height);
     return d;
+}
+
+} // namespace
+
+extern "C" {
+
+dib OpenDib(const char *filename, int, void *)
+{
+    // No exception may leave the C interface. Memory that runs out while
+    // the file is read or decoded refuses the picture as too large.
+    try {
+        return ReadDib(filename);
+    } catch (const std::bad_alloc &) {
+        return SetLastError(kDibTooLarge);
+    } catch (...) {
+        return SetLastError(kDibDamaged);
+    }
 }
 
 int DibLastError(int32_t *width, int32_t *height)

@@ -72,7 +72,7 @@ enum : int {
     kDibOk = 0,
     kDibUnreadable = 1, // missing, not a regular file, or not readable
     kDibDamaged = 2,    // not a picture, or its structure is broken or cut off
-    kDibTooLarge = 3,   // beyond the limits above
+    kDibTooLarge = 3,   // beyond the limits above, or more than memory holds
 };
 
 extern "C" {
@@ -81,8 +81,9 @@ extern "C" {
 // (GIFs 8 bits with their colour table, grey files 8 bits with a grey
 // palette); other depths become 24 bits. Transparent parts, also transparent
 // palette entries, are laid over white; a stored orientation (Exif) is
-// applied. A missing, unreadable, truncated or oversized file gives a
-// descriptor without a picture (all zero).
+// applied. A missing, unreadable, truncated or oversized file, or one that
+// memory cannot hold, gives a descriptor without a picture (all zero); no
+// exception leaves the library.
 DIBKIT3_API dib OpenDib(const char *filename, int flags, void *owner);
 // The outcome of this thread's last OpenDib (kDibOk …) and, for kDibTooLarge,
 // the size the file claimed (0 when unknown).

@@ -24,9 +24,7 @@ TTranslation *MessageTable()
     if (!table && !DataFolder().isEmpty()) {
         table = std::make_unique<TTranslation>(DataFolder() + kTranslationFileName);
         TError damage;
-        table->onDamage = [&damage](const TError &error) { damage = error; };
-        table->BuildTranslation();
-        table->onDamage = nullptr;
+        table->BuildTranslation(&damage);
         TLanguageOptions options;
         LoadOptions(options, DataFolder());
         table->language = options.languagesetto;

@@ -115,8 +115,9 @@ int CmdExportPng(const QStringList &args)
         QPainter painter(&image);
         job.DrawPage(painter, n);
         painter.end();
-        if (!image.save(name, "PNG")) {
-            PrintError(name + QStringLiteral(": cannot be written"));
+        TError error;
+        if (!WritePngFile(name, image, &error)) {
+            PrintError(error);
             return 1;
         }
         std::printf("%s\n", name.toUtf8().constData());

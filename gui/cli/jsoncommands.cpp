@@ -9,9 +9,7 @@
 #include "core/settings.h"
 #include "gui/cli/arguments.h"
 
-#include <QFile>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cstdio>
 
@@ -41,31 +39,10 @@ int CmdFromJson(const QStringList &args)
     TModeOptions o;
     if (!ParseModeArguments(QStringLiteral("from-json"), args, o))
         return 2;
-    const QString &jsonPath = o.files[0];
-    QFile file(jsonPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        PrintError(jsonPath + QStringLiteral(": ") + file.errorString());
-        return 1;
-    }
-    QJsonParseError parse;
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parse);
-    file.close();
-    if (parse.error != QJsonParseError::NoError) {
-        PrintError(QStringLiteral("%1: invalid JSON at character %2: %3")
-                       .arg(jsonPath)
-                       .arg(parse.offset)
-                       .arg(parse.errorString()));
-        return 1;
-    }
-    if (!json.isObject()) {
-        PrintError(jsonPath + QStringLiteral(": the top level must be an object"));
-        return 1;
-    }
     TFormDocument doc;
     TLayoutSettings settings;
     TError error;
-    if (!FormFromJson(json.object(), doc, settings, &error)) {
-        error.file = jsonPath;
+    if (!OpenJsonForm(o.files[0], doc, settings, &error)) {
         PrintError(error);
         return 1;
     }

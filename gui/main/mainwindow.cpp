@@ -252,9 +252,7 @@ void TMainForm::FormCreate()
     // Told once the table is whole: putting the report into words looks its
     // texts up in that very table.
     TError damage;
-    session->Translation().onDamage = [&damage](const TError &error) { damage = error; };
-    session->Translation().BuildTranslation();
-    session->Translation().onDamage = nullptr;
+    session->Translation().BuildTranslation(&damage);
     if (damage.Failed())
         QMessageBox::warning(this, QString(), session->Describe(damage), QMessageBox::Ok);
     TFormDocument &doc = session->Doc();

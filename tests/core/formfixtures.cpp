@@ -402,6 +402,7 @@ QByteArray WriteToBytes(const TFormDocument &doc, const TLayoutSettings &s)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    WriteProject(buffer, doc, s);
+    if (!WriteProject(buffer, doc, s, nullptr))
+        return QByteArray();
     return bytes;
 }

@@ -55,4 +55,6 @@ QByteArray EncodeKatProps(const TFormDocument &doc);
 QByteArray EncodeLines(const TLayoutSettings &s); // D9
 QByteArray EncodeFile(const TFormDocument &doc, const TLayoutSettings &s);
 
+// The project file as WriteProject writes it into memory; empty when the
+// write fails, which no project file is (it holds at least its settings).
 QByteArray WriteToBytes(const TFormDocument &doc, const TLayoutSettings &s);

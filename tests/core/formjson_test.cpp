@@ -1,9 +1,11 @@
 #include "tests/core/formfixtures.h"
+#include "core/dynaarray.h"
 #include "core/formjson.h"
 #include "core/projectfile.h"
 #include "language/errortext.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -293,4 +295,68 @@ TEST(FormJson, BadMembersAreNamedByTheirPath)
             .toJson(),
         doc, s, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("settings.FontDialog1.name: ein Schriftname hat höchstens 255")));
+}
+
+TEST(FormJson, RunningOutOfMemoryIsAnErrorNotAnException)
+{
+    const QJsonObject json = QJsonDocument::fromJson(R"({"categories": [{"name": "Kunde"}]})").object();
+    TFormDocument doc;
+    TLayoutSettings s;
+    TError error;
+    const BlockAllocator old = SetBlockAllocator([](std::size_t) -> void * { return nullptr; });
+    bool ok = true;
+    EXPECT_NO_THROW(ok = FormFromJson(json, doc, s, &error));
+    SetBlockAllocator(old);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ErrorText(error, nullptr), QStringLiteral("Nicht genug Arbeitsspeicher"));
+}
+
+// ---- the file ----
+
+TEST(JsonFormFile, EveryFailureIsAnErrorNamingTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char *name;
+        QByteArray bytes; // written unless the case is about the file itself
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"missing.json", {}, "Die Datei kann nicht geöffnet werden: %1"},
+        {"folder.json", {}, "Die Datei kann nicht geöffnet werden: %1"},
+        {"broken.json", "{\"categories\": [", "Kein gültiges JSON bei Zeichen %1: %2"},
+        {"array.json", "[]", "Die oberste Ebene ist kein Objekt"},
+        {"wrong.json", R"({"settings": {"LinksEd": true}})", "%1: Zahl erwartet"},
+        {"unknown.json", R"({"kategorien": []})", "%1: unbekanntes Element"},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.json"));
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (!c.bytes.isEmpty()) {
+            ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        }
+        TFormDocument doc;
+        TLayoutSettings s;
+        TError error;
+        EXPECT_FALSE(OpenJsonForm(path, doc, s, &error)) << c.name;
+        EXPECT_EQ(error.file, path) << c.name;
+        EXPECT_EQ(error.reason.source, QString::fromUtf8(c.reason)) << c.name;
+    }
+}
+
+TEST(JsonFormFile, ReadsTheFormAFileHolds)
+{
+    TFormDocument doc;
+    TLayoutSettings s;
+    TError error;
+    ASSERT_TRUE(OpenJsonForm(QStringLiteral(FORMIDEX_DATA_DIR "/test.json"), doc, s, &error))
+        << ErrorText(error, nullptr).toStdString();
+    TFormDocument direct;
+    TLayoutSettings directSettings;
+    QString words;
+    ASSERT_TRUE(FromJsonText(ReadFileBytes(QStringLiteral(FORMIDEX_DATA_DIR "/test.json")), direct, directSettings,
+                             &words));
+    EXPECT_GT(doc.KatCount(), 0);
+    EXPECT_EQ(WriteToBytes(doc, s), WriteToBytes(direct, directSettings));
 }

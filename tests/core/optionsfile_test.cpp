@@ -25,6 +25,7 @@ struct LoadCase {
     QByteArray bytes;
     int32_t languagesetto;
     int checkedItem;
+    bool loaded; // false: an error naming options.dat, English all the same
 };
 
 class LoadOptionsFile : public ::testing::TestWithParam<LoadCase> {};
@@ -38,7 +39,13 @@ TEST_P(LoadOptionsFile, ReadsTheLanguageAndLeavesTheCurrentOneEnglish)
         ASSERT_TRUE(WriteFileBytes(dir.filePath("options.dat"), c.bytes));
     }
     TLanguageOptions options{5, 6};
-    LoadOptions(options, dir.path() + "/");
+    TError error;
+    EXPECT_EQ(LoadOptions(options, dir.path() + "/", &error), c.loaded);
+    EXPECT_EQ(error.Failed(), !c.loaded);
+    if (!c.loaded) {
+        EXPECT_EQ(error.file, dir.filePath("options.dat"));
+        EXPECT_EQ(error.reason.source, QStringLiteral("Die Datei endet vorzeitig"));
+    }
     EXPECT_EQ(options.languagesetto, c.languagesetto);
     EXPECT_EQ(options.language, 1) << "the current language is set at the first show, not here";
     EXPECT_EQ(CheckedLanguageItem(options.languagesetto), c.checkedItem);
@@ -46,17 +53,31 @@ TEST_P(LoadOptionsFile, ReadsTheLanguageAndLeavesTheCurrentOneEnglish)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadOptionsFile,
-    ::testing::Values(LoadCase{"missing", false, {}, 1, 1},
-                      LoadCase{"german", true, QByteArray("\x00\x00\x00\x00", 4), 0, 0},
-                      LoadCase{"french", true, QByteArray("\x02\x00\x00\x00", 4), 2, 2},
-                      LoadCase{"dutch", true, QByteArray("\x03\x00\x00\x00", 4), 3, 3},
-                      LoadCase{"seven", true, QByteArray("\x07\x00\x00\x00", 4), 7, 1},
-                      LoadCase{"negative", true, QByteArray("\xFF\xFF\xFF\xFF", 4), -1, 1},
-                      LoadCase{"big", true, QByteArray("\x00\x01\x00\x00", 4), 256, 1},
-                      LoadCase{"extraBytesIgnored", true, QByteArray("\x03\x00\x00\x00\x01\x02", 6), 3, 3},
-                      LoadCase{"short", true, QByteArray("\x02\x00\x00", 3), 1, 1},
-                      LoadCase{"empty", true, QByteArray(), 1, 1}),
+    ::testing::Values(LoadCase{"missing", false, {}, 1, 1, true},
+                      LoadCase{"german", true, QByteArray("\x00\x00\x00\x00", 4), 0, 0, true},
+                      LoadCase{"french", true, QByteArray("\x02\x00\x00\x00", 4), 2, 2, true},
+                      LoadCase{"dutch", true, QByteArray("\x03\x00\x00\x00", 4), 3, 3, true},
+                      LoadCase{"seven", true, QByteArray("\x07\x00\x00\x00", 4), 7, 1, true},
+                      LoadCase{"negative", true, QByteArray("\xFF\xFF\xFF\xFF", 4), -1, 1, true},
+                      LoadCase{"big", true, QByteArray("\x00\x01\x00\x00", 4), 256, 1, true},
+                      LoadCase{"extraBytesIgnored", true, QByteArray("\x03\x00\x00\x00\x01\x02", 6), 3, 3, true},
+                      LoadCase{"short", true, QByteArray("\x02\x00\x00", 3), 1, 1, false},
+                      LoadCase{"empty", true, QByteArray(), 1, 1, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(LoadOptions, FileThatCannotBeOpenedIsAnErrorNamingIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder in place of the file: there, but not readable as a file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("options.dat"));
+    TLanguageOptions options{0, 0};
+    TError error;
+    EXPECT_FALSE(LoadOptions(options, dir.path(), &error));
+    EXPECT_EQ(error.file, dir.filePath("options.dat"));
+    EXPECT_EQ(error.reason.source, QStringLiteral("Die Datei kann nicht geöffnet werden: %1"));
+    EXPECT_EQ(options.languagesetto, 1);
+}
 
 TEST(CheckedLanguageItem, OnlyTheFourLanguagesHaveAnItem)
 {
@@ -89,7 +110,10 @@ TEST(SaveOptions, UnwritablePlaceFailsQuietly)
     ASSERT_TRUE(WriteFileBytes(dir.filePath("plain.txt"), "a file"));
     TLanguageOptions options;
     options.language = 2;
-    EXPECT_FALSE(SaveOptions(options, dir.filePath("plain.txt")));
+    TError error;
+    EXPECT_FALSE(SaveOptions(options, dir.filePath("plain.txt"), &error));
+    EXPECT_EQ(error.file, dir.filePath("plain.txt/options.dat"));
+    EXPECT_TRUE(error.Failed());
     TLanguageOptions back;
     LoadOptions(back, dir.filePath("plain.txt"));
     EXPECT_EQ(back.languagesetto, 1);
@@ -110,10 +134,13 @@ TEST(SaveOptions, FailedWriteKeepsTheOldFile)
     rlimit lim = old;
     lim.rlim_cur = 2;
     setrlimit(RLIMIT_FSIZE, &lim);
-    const bool saved = SaveOptions(options, dir.path());
+    TError error;
+    const bool saved = SaveOptions(options, dir.path(), &error);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
+    EXPECT_EQ(error.file, path);
+    EXPECT_TRUE(error.Failed());
     EXPECT_EQ(ReadFileBytes(path), QByteArray("\x03\x00\x00\x00", 4));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"options.dat"});
 }

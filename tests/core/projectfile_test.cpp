@@ -632,6 +632,19 @@ TEST_F(ProjectFileOnDisk, FailedSaveReportsWhyAndKeepsEverything)
     EXPECT_EQ(doc.afilename, Path("no/such/folder/x.fdx"));
 }
 
+TEST(ProjectFileWrite, DeviceThatRefusesTheBytesIsAnErrorNotAnException)
+{
+    TFormDocument doc;
+    FillRichDocument(doc);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    TError error;
+    EXPECT_NO_THROW(EXPECT_FALSE(WriteProject(buffer, doc, NonDefaultSettings(), &error)));
+    EXPECT_TRUE(Words(error).startsWith(QStringLiteral("Schreiben fehlgeschlagen: "))) << Words(error).toStdString();
+    EXPECT_TRUE(error.file.isEmpty()) << "a device has no name; SaveTheFile gives it";
+}
+
 TEST_F(ProjectFileOnDisk, SaveThatFailsMidwayLeavesThePreviousFileWhole)
 {
     // A file size limit makes the write fail after the first block, as a full

@@ -53,10 +53,8 @@ TEST(ResourceBounds, RandomTenMiBIsRefusedCheaply)
             {"translation table",
              [&] {
                  TTranslation t(table);
-                 bool told = false;
-                 t.onDamage = [&told](const TError &e) { told = e.Failed(); };
-                 t.BuildTranslation();
-                 return told;
+                 TError error;
+                 return !t.BuildTranslation(&error) && error.Failed();
              }},
             {"picture",
              [&] {

@@ -1,6 +1,7 @@
 // Every file the program writes, made to fail at each step: the disk full,
 // the folder not writable, the process killed while the new content was
-// being written. The previous file stays whole, and a failure is reported.
+// being written. The previous file stays whole, and a failure is reported
+// as an error naming the file, never as an exception.
 
 #include "core/document.h"
 #include "core/optionsfile.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPageLayout>
 #include <QTemporaryDir>
 
@@ -29,7 +31,7 @@
 namespace {
 
 // A writer of one of the program's files into `folder`: its file name, and
-// a save that returns "" on success, else what the user is told.
+// a save that returns "" on success, else its error put into words.
 struct TWriterCase {
     const char *name;
     const char *file;
@@ -55,14 +57,20 @@ std::string SaveTable(const QString &folder)
     t.BuildTranslation();
     // A text the table lacks makes it write itself.
     t.TranslateText(QStringLiteral("Ein neuer Text, der in die Tabelle kommt"));
-    return t.SaveTranslation() ? std::string() : std::string("translate.dat not written");
+    TError error;
+    if (t.SaveTranslation(&error))
+        return std::string();
+    return ErrorText(error, nullptr).toStdString();
 }
 
 std::string SaveLanguage(const QString &folder)
 {
     TLanguageOptions options;
     options.language = 3;
-    return SaveOptions(options, folder) ? std::string() : std::string("options.dat not written");
+    TError error;
+    if (SaveOptions(options, folder, &error))
+        return std::string();
+    return ErrorText(error, nullptr).toStdString();
 }
 
 std::string ExportPdf(const QString &folder)
@@ -80,16 +88,28 @@ std::string ExportPdf(const QString &folder)
     return ErrorText(error, nullptr).toStdString();
 }
 
+std::string ExportPng(const QString &folder)
+{
+    QImage page(200, 100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TError error;
+    if (WritePngFile(folder + QStringLiteral("page.png"), page, &error))
+        return std::string();
+    return ErrorText(error, nullptr).toStdString();
+}
+
 const TWriterCase kWriters[] = {
     {"project", "form.fdx", SaveProject},
     {"translations", "translate.dat", SaveTable},
     {"options", "options.dat", SaveLanguage},
     {"pdf", "form.pdf", ExportPdf},
+    {"png", "page.png", ExportPng},
 };
 
 // Runs `work` in a child with the file size limited to `limit` bytes;
 // with `killed` the limit's signal ends the child in the middle of writing.
-// The child's result: "" or the failure text, or "killed".
+// The child's result: "" or the failure text, "killed", or "exception: …"
+// when the work let one out.
 std::string InChild(rlim_t limit, bool killed, const std::function<std::string()> &work)
 {
     int fds[2];
@@ -101,7 +121,12 @@ std::string InChild(rlim_t limit, bool killed, const std::function<std::string()
         std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
         struct rlimit small = {limit, limit};
         setrlimit(RLIMIT_FSIZE, &small);
-        const std::string result = work();
+        std::string result;
+        try {
+            result = work();
+        } catch (const std::exception &e) {
+            result = std::string("exception: ") + e.what();
+        }
         if (write(fds[1], result.data(), result.size()) < 0)
             _exit(3);
         _exit(0);
@@ -140,6 +165,14 @@ protected:
         previous = ReadFileBytes(path);
     }
 
+    // The error names the file and says why: more than "file: ".
+    void ExpectErrorNamingTheFile(const std::string &told, const char *fault)
+    {
+        const std::string named = path.toStdString() + ": ";
+        EXPECT_EQ(told.rfind(named, 0), 0u) << GetParam().name << ", " << fault << ": " << told;
+        EXPECT_GT(told.size(), named.size()) << GetParam().name << ", " << fault;
+    }
+
     // The previous file is whole and nothing but it lies in the folder.
     void ExpectPreviousFileWhole(const char *fault)
     {
@@ -158,8 +191,8 @@ protected:
 TEST_P(SaveFaults, DiskFullLeavesThePreviousFileAndSaysSo)
 {
     const std::string told = InChild(0, false, [&] { return GetParam().save(folder); });
-    EXPECT_NE(told, "") << GetParam().name;
     EXPECT_NE(told, "killed") << GetParam().name;
+    ExpectErrorNamingTheFile(told, "disk full");
     ExpectPreviousFileWhole("disk full");
 }
 
@@ -182,12 +215,7 @@ TEST_P(SaveFaults, FolderWithoutWriteRightsLeavesThePreviousFileAndSaysSo)
     const auto told = RunUnprivileged([&] { return GetParam().save(folder); });
     QFile::setPermissions(dir.path(), readOnly | QFileDevice::WriteOwner);
     ASSERT_TRUE(told.has_value()) << "could not run without root's rights";
-    EXPECT_NE(*told, "") << GetParam().name;
-    if (QString::fromLatin1(GetParam().name) == QLatin1String("project") ||
-        QString::fromLatin1(GetParam().name) == QLatin1String("pdf")) {
-        // The project's and the PDF's error names the file and why.
-        EXPECT_NE(told->find(path.toStdString()), std::string::npos) << *told;
-    }
+    ExpectErrorNamingTheFile(*told, "no write rights");
     ExpectPreviousFileWhole("no write rights");
 }
 

@@ -51,7 +51,7 @@ TEST_F(TransFile, WritesTheLayoutAndReadsItBackByteForByte)
     EXPECT_EQ(ReadAll(Path()), expected);
 
     TTranslation back(Path());
-    back.BuildTranslation();
+    EXPECT_TRUE(back.BuildTranslation());
     ASSERT_EQ(back.RowCount(), 2);
     EXPECT_EQ(back.Cell(0, 19), "last");
     EXPECT_EQ(back.Cell(1, 3), QString("Vertalen \u20ac"));
@@ -107,7 +107,7 @@ TEST_P(RowCountNotPositive, LoadsAsAnEmptyTableWithoutComplaint)
     ASSERT_TRUE(WriteAll(Path(), Int32Bytes(20) + Int32Bytes(GetParam()) + StringBytes("Suchen")));
     TTranslation t(Path());
     testing::internal::CaptureStderr();
-    t.BuildTranslation();
+    EXPECT_TRUE(t.BuildTranslation());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(t.RowCount(), 0);
     EXPECT_EQ(t.TranslateText("Suchen"), "Suchen");
@@ -121,7 +121,7 @@ TEST_F(TransFile, MissingFileStartsEmptyAndIsCreatedByTheFirstNewText)
 {
     TTranslation t(Path());
     testing::internal::CaptureStderr();
-    t.BuildTranslation();
+    EXPECT_TRUE(t.BuildTranslation()) << "no file yet is no error";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(t.RowCount(), 0);
     EXPECT_FALSE(QFile::exists(Path()));
@@ -411,16 +411,16 @@ QByteArray Truncated(const DamageCase &c)
 
 class Damaged : public TransFile, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(Damaged, KeepsTheRowsReadCopiesTheFileAsideOnceAndTellsOnce)
+TEST_P(Damaged, KeepsTheRowsReadCopiesTheFileAsideOnceAndSaysWhy)
 {
     const DamageCase &c = GetParam();
     const QByteArray damaged = Truncated(c);
     ASSERT_TRUE(WriteAll(Path(), damaged));
 
     TTranslation t(Path());
-    std::string told;
-    t.onDamage = [&](const TError &e) { told += ErrorText(e, nullptr).toStdString() + "\n"; };
-    t.BuildTranslation();
+    TError error;
+    EXPECT_FALSE(t.BuildTranslation(&error));
+    const std::string told = ErrorText(error, nullptr).toStdString();
     const int32_t rowsRead = t.RowCount();
     const QString lastEnglish = t.Cell(rowsRead - 1, 1);
     t.language = 1;
@@ -433,7 +433,6 @@ TEST_P(Damaged, KeepsTheRowsReadCopiesTheFileAsideOnceAndTellsOnce)
     EXPECT_NE(told.find(Path().toStdString()), std::string::npos) << told;
     EXPECT_NE(told.find("beschädigt"), std::string::npos) << told;
     EXPECT_NE(told.find((Path() + ".damaged").toStdString()), std::string::npos) << told;
-    EXPECT_EQ(told.find('\n'), told.size() - 1) << "told once: " << told;
 
     EXPECT_EQ(ReadAll(Path() + ".damaged"), damaged);
     EXPECT_FALSE(QFile::exists(Path() + ".damaged.2")) << "copied aside only before the first rewrite";
@@ -465,9 +464,9 @@ TEST_F(TransFile, DamagedCopyNeverReplacesAnOlderOne)
     const QByteArray damaged = ThreeRows().left(40);
     ASSERT_TRUE(WriteAll(Path(), damaged));
     TTranslation t(Path());
-    std::string told;
-    t.onDamage = [&](const TError &e) { told += ErrorText(e, nullptr).toStdString(); };
-    t.BuildTranslation();
+    TError error;
+    EXPECT_FALSE(t.BuildTranslation(&error));
+    const std::string told = ErrorText(error, nullptr).toStdString();
     EXPECT_NE(told.find((Path() + ".damaged.2").toStdString()), std::string::npos) << told;
     ASSERT_TRUE(t.SaveTranslation());
     EXPECT_EQ(ReadAll(Path() + ".damaged"), older);
@@ -479,15 +478,16 @@ TEST_F(TransFile, FileThatCannotBeReadIsNeverReplaced)
     // A folder in place of the file stands for one that exists but cannot be opened.
     ASSERT_TRUE(QDir(dir.path()).mkdir("translate.dat"));
     TTranslation t(Path());
-    QString told;
-    t.onDamage = [&](const TError &e) { told = ErrorText(e, nullptr); };
+    TError error;
     testing::internal::CaptureStderr();
-    t.BuildTranslation();
+    EXPECT_FALSE(t.BuildTranslation(&error));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the engine prints nothing itself";
+    const QString told = ErrorText(error, nullptr);
     EXPECT_TRUE(told.startsWith(Path() + ": ")) << qPrintable(told);
     EXPECT_EQ(t.TranslateText("Neu"), "Neu");
     EXPECT_EQ(t.RowCount(), 1);
-    EXPECT_FALSE(t.SaveTranslation());
+    EXPECT_FALSE(t.SaveTranslation(&error));
+    EXPECT_EQ(error.file, Path());
     EXPECT_TRUE(QFileInfo(Path()).isDir());
 }
 
@@ -518,8 +518,10 @@ TEST_P(HugeCount, FailsAtOnceWithoutLargeAllocation)
     TTranslation t(QString{});
     askedBytes = 0;
     const BlockAllocator old = SetBlockAllocator(SmallBlocksOnly);
-    EXPECT_THROW(t.ReadTable(buffer), EInOutError);
+    TError error;
+    EXPECT_FALSE(t.ReadTable(buffer, &error));
     SetBlockAllocator(old);
+    EXPECT_TRUE(error.Failed());
     EXPECT_EQ(t.RowCount(), GetParam().rowsKept);
     EXPECT_LT(askedBytes, 100000u);
 }
@@ -573,11 +575,15 @@ TEST_F(TransFile, FailedWriteLeavesTheOldFileWhole)
     TTranslation t(Path());
     t.BuildTranslation();
     const QString longText(400, QLatin1Char('w'));
+    TError error;
     {
         FileSizeLimit limit(static_cast<rlim_t>(old.size() + 100));
         EXPECT_EQ(t.TranslateText(longText), longText);
-        EXPECT_FALSE(t.SaveTranslation());
+        EXPECT_NO_THROW(EXPECT_FALSE(t.SaveTranslation(&error)));
     }
+    const QString told = ErrorText(error, nullptr);
+    EXPECT_TRUE(told.startsWith(Path() + ": ")) << qPrintable(told);
+    EXPECT_GT(told.size(), Path().size() + 2) << "with the reason";
     EXPECT_EQ(ReadAll(Path()), old);
     EXPECT_EQ(Entries(), QStringList{"translate.dat"}) << "no temporary file is left behind";
     // The table keeps the row, so the text is not added twice.
@@ -600,7 +606,37 @@ TEST_F(TransFile, UnwritablePlaceIsSilentAndKeepsTheRows)
     EXPECT_EQ(t.TranslateText("Neu"), "Neu");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(t.RowCount(), 1);
-    EXPECT_FALSE(t.SaveTranslation());
+    TError error;
+    EXPECT_FALSE(t.SaveTranslation(&error));
+    EXPECT_EQ(error.file, dir.filePath("plain.txt/translate.dat"));
+    EXPECT_TRUE(error.Failed());
+}
+
+TEST(TransTableDevice, FailedWriteIsAnErrorWithItsReason)
+{
+    TTranslation t{QString()};
+    t.TranslateText("Neu");
+    // A device open for reading only refuses every write.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    TError error;
+    EXPECT_NO_THROW(EXPECT_FALSE(t.WriteTable(buffer, &error)));
+    const QString told = ErrorText(error, nullptr);
+    EXPECT_TRUE(told.startsWith("Schreiben fehlgeschlagen: ")) << qPrintable(told);
+    EXPECT_TRUE(error.file.isEmpty()) << "the device has no name; the caller gives it";
+}
+
+TEST(TransTableDevice, DamageIsAnErrorNamingTheRow)
+{
+    QByteArray bytes = TableBytes(20, 2, {Row20({"Eins", "One"})});
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    TTranslation t{QString()};
+    TError error;
+    EXPECT_NO_THROW(EXPECT_FALSE(t.ReadTable(buffer, &error)));
+    EXPECT_EQ(t.RowCount(), 1);
+    EXPECT_EQ(ErrorText(error, nullptr), "Die Datei endet vorzeitig (Zeile 2 von 2)");
 }
 
 } // namespace

@@ -168,13 +168,50 @@ TEST_F(Background, NoFileNoPicture)
 {
     for (const QString &name : {QString(), dir.filePath("missing.png")}) {
         dib di2 = NoDib();
-        LoadBackground(Settings(palettePath, false, true), QString(), di2);
+        EXPECT_TRUE(LoadBackground(Settings(palettePath, false, true), QString(), di2));
         ASSERT_TRUE(HasPicture(di2));
         // A picture held before is released and not kept.
-        LoadBackground(Settings(name, false, true), QString(), di2);
+        TError error;
+        EXPECT_EQ(LoadBackground(Settings(name, false, true), QString(), di2, &error), name.isEmpty())
+            << name.toStdString();
+        EXPECT_EQ(error.file, name) << "no name is no error; a missing file is one naming it";
         EXPECT_FALSE(HasPicture(di2)) << name.toStdString();
         EXPECT_EQ(di2.pmi, nullptr);
         FreeDib(di2);
+    }
+}
+
+TEST_F(Background, PictureThatDoesNotLoadIsAnErrorSayingWhy)
+{
+    ASSERT_TRUE(WriteBytes(dir.filePath("damaged.png"), QByteArray("\x89PNG\r\n\x1a\n and no picture")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    struct Case {
+        const char *name;
+        const char *reason; // empty: loads
+    };
+    const Case cases[] = {
+        {"texture.png", ""},
+        {"missing.png", "Die Bilddatei fehlt oder kann nicht gelesen werden"},
+        {"folder.png", "Die Bilddatei fehlt oder kann nicht gelesen werden"},
+        {"damaged.png", "Die Datei ist kein lesbares Bild oder ist beschädigt"},
+    };
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        const bool loads = *c.reason == 0;
+        TLayoutSettings s = Settings(file, true, true);
+        s.FilenameEdit1 = file;
+        dib di2 = NoDib(), di3 = NoDib();
+        TError background, logo;
+        EXPECT_EQ(LoadBackground(s, QString(), di2, &background), loads) << c.name;
+        EXPECT_EQ(LoadLogo(s, QString(), di3, &logo), loads) << c.name;
+        for (const TError *e : {&background, &logo}) {
+            EXPECT_EQ(e->file, loads ? QString() : file) << c.name;
+            EXPECT_EQ(e->reason.source, QString::fromUtf8(c.reason)) << c.name;
+        }
+        EXPECT_EQ(HasPicture(di2), loads) << c.name;
+        EXPECT_EQ(HasPicture(di3), loads) << c.name;
+        FreeDib(di2);
+        FreeDib(di3);
     }
 }
 
@@ -204,16 +241,25 @@ TEST_F(Background, PagePicturesLoadBoth)
     TLayoutSettings s = Settings(palettePath, false, true, 100, 0);
     s.FilenameEdit1 = dir.filePath("logo.bmp");
     TPagePictures pictures;
-    pictures.Load(s, QString());
+    EXPECT_TRUE(pictures.Load(s, QString()));
     ASSERT_TRUE(HasPicture(pictures.di2));
     ASSERT_TRUE(HasPicture(pictures.di3));
     EXPECT_EQ(DibBits(pictures.di2), 24);
     EXPECT_EQ(DibBits(pictures.di3), 8);
     // Loading again replaces both; the destructor releases them.
     s.FilenameEdit1.clear();
-    pictures.Load(s, QString());
+    EXPECT_TRUE(pictures.Load(s, QString()));
     EXPECT_TRUE(HasPicture(pictures.di2));
     EXPECT_FALSE(HasPicture(pictures.di3));
+    // Either picture missing fails the load; the background's error comes first.
+    TError error;
+    s.FilenameEdit1 = dir.filePath("nologo.bmp");
+    EXPECT_FALSE(pictures.Load(s, QString(), &error));
+    EXPECT_EQ(error.file, dir.filePath("nologo.bmp"));
+    EXPECT_TRUE(HasPicture(pictures.di2));
+    s.FilenameEdit2 = dir.filePath("nobackground.png");
+    EXPECT_FALSE(pictures.Load(s, QString(), &error));
+    EXPECT_EQ(error.file, dir.filePath("nobackground.png"));
 }
 
 TEST(PictureNames, RelativeNamesAreLookedUpBesideTheProjectFileThenInTheCurrentFolder)
@@ -255,8 +301,8 @@ TEST(PictureNames, RelativeNamesAreLookedUpBesideTheProjectFileThenInTheCurrentF
         s.FilenameEdit1 = c.name;
         s.LightenCheck = true;
         TPagePictures pictures;
-        pictures.Load(s, c.projectFile);
         const std::string what = (c.name + " of " + c.projectFile).toStdString();
+        EXPECT_EQ(pictures.Load(s, c.projectFile), c.width > 0) << what;
         EXPECT_EQ(HasPicture(pictures.di2), c.width > 0) << what;
         EXPECT_EQ(HasPicture(pictures.di3), c.width > 0) << what;
         if (c.width > 0) {

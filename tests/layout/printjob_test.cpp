@@ -85,4 +85,28 @@ TEST_F(PrintTest, PrintLoopPrintsEveryPage)
     }
 }
 
+TEST_F(PrintTest, PdfWithoutATemporaryFolderNamesTheFileAskedFor)
+{
+    TTestForm f;
+    f.Kat("A");
+    f.Text("a", 6, 1.25);
+    QPageLayout paper;
+    ASSERT_TRUE(PaperLayout(QStringLiteral("A4"), &paper));
+    const QString out = dir.filePath("x.pdf");
+    // A file where the temporary folder should be: no folder can be made in it.
+    ASSERT_TRUE(WriteFileBytes(dir.filePath("plain"), "a file"));
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.filePath("plain").toLocal8Bit());
+    TError error;
+    const int pages = PrintPdfFile(out, f.Context(), paper, 300, QStringLiteral("Formular"), TPdfKind::Plain, &error);
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(error.file, out);
+    EXPECT_EQ(error.reason.source, QStringLiteral("Der temporäre Ordner kann nicht angelegt werden: %1"));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "pictures/dibkit3.h"
 
+#include "tests/peakmemory.h"
 #include "tests/pictures/picfixtures.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -435,6 +437,58 @@ TEST(OpenDib, SaysWhyItRefusedBeforeAllocating)
     dib d = OpenDib(QFile::encodeName(dir.filePath("missing.png")).constData(), 0, nullptr);
     EXPECT_EQ(DibLastError(nullptr, nullptr), kDibUnreadable);
     deldib(d);
+}
+
+TEST(OpenDib, MemoryThatRunsOutIsARefusalNotAnException)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 700 MiB, inside the file size limit; sparse, so it takes no disk space.
+    const QString path = dir.filePath("big.bmp");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("BM"), 2);
+        ASSERT_TRUE(file.resize(qint64(700) << 20));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        // Room for what the process maps now and 256 MiB more: reading the
+        // whole file cannot fit.
+        long pages = 0;
+        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+        const rlimit limit{room, room};
+        char outcome = 'l';
+        if (pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0) {
+            try {
+                dib d = OpenDib(name.constData(), 0, nullptr);
+                outcome = d.poi == nullptr && DibLastError(nullptr, nullptr) == kDibTooLarge ? 'r' : 'o';
+                deldib(d);
+            } catch (...) {
+                outcome = 'e';
+            }
+        }
+        _exit(write(fds[1], &outcome, 1) == 1 ? 0 : 3);
+    }
+    close(fds[1]);
+    char outcome = 0;
+    EXPECT_EQ(read(fds[0], &outcome, 1), 1);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(outcome, 'r') << "r: refused as too large, e: an exception got out, o: another outcome, "
+                               "l: the limit could not be set";
 }
 
 // A JPEG of `image` with an Exif block saying how the picture is turned.

@@ -87,6 +87,8 @@ TEST_F(ExportModes, ErrorsNameTheFileAndFail)
         {"zoom out of range", [&] { return CmdExportPng({out, fdx, "--zoom", "0"}); }, "--zoom"},
         {"missing file name", [&] { return CmdLayoutJson({}); }, "file"},
         {"unwritable output", [&] { return CmdExportPdf({dir.filePath("no/such/dir/x.pdf"), fdx}); }, "x.pdf"},
+        {"unwritable page", [&] { return CmdExportPng({dir.filePath("no/such/dir/p"), fdx}); },
+         dir.filePath("no/such/dir/p-1.png")},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
