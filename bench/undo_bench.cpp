@@ -200,7 +200,7 @@ void BM_UndoStepsAllKinds(benchmark::State &state)
 BENCHMARK(BM_UndoStepsAllKinds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Before: each edit (a width here) followed by a deep copy of the whole
-// document that the step keeps, as TakeSnapshot did; an undo or redo copied
+// document that the step keeps, as the window once recorded undo; an undo or redo copied
 // a kept state back into the document. Ten edits are enough to see the
 // cost; at 1,000 the copies would not fit into memory.
 void BM_WholeDocumentCopyPerEdit(benchmark::State &state)

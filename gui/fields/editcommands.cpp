@@ -5,7 +5,6 @@
 #include "gui/main/formsession.h"
 #include "gui/fields/categorydialogs.h"
 #include "gui/fields/editlists.h"
-#include "gui/fields/undo.h"
 #include "gui/widgets/filenameedit.h"
 
 #include <QCheckBox>
@@ -15,46 +14,22 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTreeWidget>
-
-#include <cstring>
 
 namespace {
 
 QString Text(const char16_t *s) { return s ? QString::fromUtf16(s) : QString(); }
 
-QTreeWidgetItem *KatRow(const QString &name)
-{
-    auto *row = new QTreeWidgetItem({name});
-    row->setFlags(row->flags() | Qt::ItemIsEditable);
-    return row;
-}
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 } // namespace
-
-qint64 TFelderTab::FieldKey(int kat, int field) const
-{
-    return (editBurst << 42) ^ (qint64(kat) << 21) ^ qint64(field);
-}
 
 // ---- categories ----
 
 void TFelderTab::NewKategorieBtnClick()
 {
-    doc.AddKat(QString());
-    ListProds();
-    QTreeWidgetItem *row = KatRow(QString());
-    {
-        const QSignalBlocker quiet(ListView2);
-        ListView2->addTopLevelItem(row);
-    }
-    // Selecting the row shows the new category's empty field list.
-    ListView2->setCurrentItem(row);
-    RecordEdit(Tx("Neue Kategorie"), mergeKatName, doc.KatCount() - 1, true);
-    ListView2->editItem(row, 0);
+    const int at = doc.KatCount();
+    if (!Push(edits->NewKat(session.Text(Tx("Neue Kategorie")), Selection(), QString())))
+        return;
+    ListView2->editItem(ListView2->topLevelItem(at), 0);
 }
 
 void TFelderTab::ListView2Edited(int index)
@@ -62,12 +37,11 @@ void TFelderTab::ListView2Edited(int index)
     if (doc.donotupdate || index < 0 || index >= doc.KatCount())
         return;
     const QString name = ListView2->topLevelItem(index)->text(0);
-    KatRec &kat = *doc.Kat(index);
-    if (name == Text(kat.name))
+    if (name == Text(doc.Kat(index)->name))
         return;
-    TFormDocument::SetKatName(kat, name);
-    ListProds();
-    RecordEdit(Tx("Kategorie umbenennen"), mergeKatName, index);
+    // The row being edited stays; only the field list follows.
+    if (Push(edits->RenameKat(session.Text(Tx("Kategorie umbenennen")), Selection(), index, name), true))
+        ListProds();
 }
 
 void TFelderTab::KategorieBearbeitenBtnClick()
@@ -93,27 +67,14 @@ void TFelderTab::KategorieBearbeitenBtnClick()
     }
     if (f.exec() != QDialog::Accepted)
         return;
-    KatRec &target = *doc.Kat(k);
-    const QString name = f.Edit1->text();
-    const QString intro = f.Memo1->toPlainText();
-    const QString bild = f.FilenameEdit1->text();
-    const double breite = f.BildBreitEd->value();
-    const int32_t pos = f.RadioButton1->isChecked() ? 0 : 1;
-    const bool unter = f.CheckBox1->isChecked();
-    const KatProps *old = target.props;
-    // A first confirmation creates the properties even when nothing was edited.
-    const bool same = name == Text(target.name) && old && intro == Text(old->introtext) &&
-                      bild == Text(old->bildname) && SameBits(breite, old->bildbreite) && pos == old->bildpos &&
-                      unter == old->textunter;
-    if (same)
-        return;
-    if (name != Text(target.name)) {
-        TFormDocument::SetKatName(target, name);
-        const QSignalBlocker quiet(ListView2);
-        ListView2->topLevelItem(k)->setText(0, name);
-    }
-    doc.SetKatProps(target, intro, bild, breite, pos, unter);
-    RecordEdit(Tx("Kategorie bearbeiten"));
+    TKatValues values;
+    values.name = f.Edit1->text();
+    values.introtext = f.Memo1->toPlainText();
+    values.bildname = f.FilenameEdit1->text();
+    values.bildbreite = f.BildBreitEd->value();
+    values.bildpos = f.RadioButton1->isChecked() ? 0 : 1;
+    values.textunter = f.CheckBox1->isChecked();
+    Push(edits->EditKat(session.Text(Tx("Kategorie bearbeiten")), Selection(), values));
 }
 
 void TFelderTab::KategorieLoechenBtnClick()
@@ -126,31 +87,12 @@ void TFelderTab::KategorieLoechenBtnClick()
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     if (box.exec() != QMessageBox::Yes)
         return;
-    doc.DeleteKat(k);
-    doc.akat = nullptr;
-    doc.aprod = nullptr;
-    // The field list follows the category now selected, never the deleted one.
-    SelectRows(std::min(k, doc.KatCount() - 1), {});
-    RecordEdit(Tx("Kategorie löschen"));
+    Push(edits->DeleteKat(session.Text(Tx("Kategorie löschen")), Selection()));
 }
 
 void TFelderTab::MoveKatRow(int delta)
 {
-    doc.donotupdate = true;
-    const int i = SelectedKat();
-    const int to = i + delta;
-    const bool moves = i >= 0 && to >= 0 && to < doc.KatCount();
-    if (moves) {
-        doc.kats->Change(std::min(i, to), std::max(i, to));
-        const QSignalBlocker quiet(ListView2);
-        QTreeWidgetItem *row = ListView2->takeTopLevelItem(i);
-        ListView2->insertTopLevelItem(to, row);
-        ListView2->setCurrentItem(row);
-        row->setSelected(true);
-    }
-    doc.donotupdate = false;
-    if (moves)
-        RecordEdit(Tx("Kategorie verschieben"));
+    Push(edits->MoveKat(session.Text(Tx("Kategorie verschieben")), Selection(), delta));
 }
 
 void TFelderTab::KategorienachObenBtnClick() { MoveKatRow(-1); }
@@ -161,17 +103,12 @@ void TFelderTab::KategorienachuntenBtnClick() { MoveKatRow(+1); }
 
 void TFelderTab::NewProd(int32_t kind, const TText &undoText)
 {
-    const int k = SelectedKat();
-    if (k < 0)
+    if (!Push(edits->NewProd(session.Text(undoText), Selection(), session.Message(msgNewProductName), kind,
+                             session.NewFieldWidth(), session.NewFieldHeight())))
         return;
-    doc.akat = doc.kats->GetObject(uint32_t(k));
-    doc.AddProd(session.Message(msgNewProductName), kind, session.NewFieldWidth(), session.NewFieldHeight());
-    ListProds();
     ListView1->setCurrentItem(ListView1->topLevelItem(ListView1->topLevelItemCount() - 1));
-    ListView1Click();
     ProdNameEd->selectAll();
     ProdNameEd->setFocus();
-    RecordEdit(undoText);
 }
 
 void TFelderTab::NeuesProduktBtnClick() { NewProd(fkText, Tx("Neues Feld")); }
@@ -182,40 +119,12 @@ void TFelderTab::NewRadioBtnBtnClick() { NewProd(fkRadio, Tx("Neues Ankreuzfeld 
 
 void TFelderTab::ProduktLoeschenBtnClick()
 {
-    const int k = SelectedKat();
-    const QList<int> rows = SelectedProds();
-    if (k < 0 || rows.isEmpty())
-        return;
-    doc.akat = doc.kats->GetObject(uint32_t(k));
-    // From the last to the first, so the rows still to come keep their index.
-    for (auto j = rows.crbegin(); j != rows.crend(); ++j)
-        doc.DeleteProd(*j);
-    ListProds();
-    RecordEdit(Tx("Felder löschen"));
+    Push(edits->DeleteProds(session.Text(Tx("Felder löschen")), Selection()));
 }
 
 void TFelderTab::MoveProdRow(int delta)
 {
-    doc.donotupdate = true;
-    const int k = SelectedKat();
-    const QList<int> rows = SelectedProds();
-    const int i = rows.isEmpty() ? -1 : rows.first();
-    const int to = i + delta;
-    const bool moves = k >= 0 && i >= 0 && to >= 0 && to < ListView1->topLevelItemCount();
-    if (moves) {
-        doc.akat = doc.kats->GetObject(uint32_t(k));
-        doc.akat->prods->Change(std::min(i, to), std::max(i, to));
-        const QSignalBlocker quiet(ListView1);
-        QTreeWidgetItem *row = ListView1->takeTopLevelItem(i);
-        ListView1->insertTopLevelItem(to, row);
-        // Joins the selection; the other selected rows stay selected.
-        row->setSelected(true);
-    }
-    doc.donotupdate = false;
-    if (moves) {
-        ListView1Click();
-        RecordEdit(Tx("Feld verschieben"));
-    }
+    Push(edits->MoveProd(session.Text(Tx("Feld verschieben")), Selection(), delta));
 }
 
 void TFelderTab::ProduktNachObenBtnClick() { MoveProdRow(-1); }
@@ -238,58 +147,35 @@ void TFelderTab::AndereKategorieBtnClick()
         return;
     const int picked = list->currentIndex();
     const int target = picked < k ? picked : picked + 1;
-    doc.akat = doc.kats->GetObject(uint32_t(k));
-    // From the last to the first, each to the end of the target: they arrive
-    // in reverse order.
-    for (auto j = rows.crbegin(); j != rows.crend(); ++j)
-        doc.MoveProd(*j, target, int32_t(doc.Kat(target)->prods->count));
-    ListProds();
-    RecordEdit(Tx("In andere Kategorie verschieben"));
-}
-
-void TFelderTab::EditFirstProd(const std::function<void(ProdRec &)> &write, const TText &undoText, int mergeId)
-{
-    const int k = SelectedKat();
-    const QList<int> rows = SelectedProds();
-    if (k < 0 || rows.isEmpty())
-        return;
-    doc.akat = doc.kats->GetObject(uint32_t(k));
-    doc.aprod = doc.akat->prods->GetObject(uint32_t(rows.first()));
-    write(*doc.aprod);
-    RecordEdit(undoText, mergeId, FieldKey(k, rows.first()));
+    Push(edits->MoveProdsToKat(session.Text(Tx("In andere Kategorie verschieben")), Selection(), target));
 }
 
 void TFelderTab::ProdNameEdChange()
 {
     const QString name = StoredName(ProdNameEd->toPlainText());
-    EditFirstProd(
-        [&](ProdRec &p) {
-            TFormDocument::SetProdName(p, name);
-            ListView1->topLevelItem(SelectedProds().first())->setText(0, RowCaption(name));
-        },
-        Tx("Bezeichnung ändern"), mergeProdName);
+    const TDocSelection sel = Selection();
+    if (Push(edits->ProdName(session.Text(Tx("Bezeichnung ändern")), sel, name, editBurst), true))
+        ListView1->topLevelItem(sel.fields.first())->setText(0, RowCaption(name));
 }
 
 void TFelderTab::BreitFeldEdChange()
 {
-    const double v = BreitFeldEd->value();
-    EditFirstProd([v](ProdRec &p) { p.width = v; }, Tx("Breite ändern"), mergeProdWidth);
+    Push(edits->ProdWidth(session.Text(Tx("Breite ändern")), Selection(), BreitFeldEd->value(), editBurst), true);
 }
 
 void TFelderTab::HochFeldEdChange()
 {
-    const double v = HochFeldEd->value();
-    EditFirstProd([v](ProdRec &p) { p.height = v; }, Tx("Höhe ändern"), mergeProdHeight);
+    Push(edits->ProdHeight(session.Text(Tx("Höhe ändern")), Selection(), HochFeldEd->value(), editBurst), true);
 }
 
-void TFelderTab::TextCheckClick() { EditFirstProd([](ProdRec &p) { p.kind = fkText; }, Tx("Art ändern"), -1); }
+void TFelderTab::TextCheckClick() { Push(edits->ProdKind(session.Text(Tx("Art ändern")), Selection(), fkText), true); }
 
 void TFelderTab::CheckCheckClick()
 {
-    EditFirstProd([](ProdRec &p) { p.kind = fkCheck; }, Tx("Art ändern"), -1);
+    Push(edits->ProdKind(session.Text(Tx("Art ändern")), Selection(), fkCheck), true);
 }
 
 void TFelderTab::RadioCheckClick()
 {
-    EditFirstProd([](ProdRec &p) { p.kind = fkRadio; }, Tx("Art ändern"), -1);
+    Push(edits->ProdKind(session.Text(Tx("Art ändern")), Selection(), fkRadio), true);
 }

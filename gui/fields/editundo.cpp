@@ -5,7 +5,6 @@
 #include "gui/fields/fieldstab.h"
 #include "gui/main/formsession.h"
 #include "core/clipboardform.h"
-#include "gui/fields/undo.h"
 #include "language/errortext.h"
 #include "language/transtable.h"
 
@@ -28,30 +27,30 @@ const QByteArray kPartCategory = QByteArrayLiteral("category");
 
 } // namespace
 
-void TFelderTab::DocumentReplaced()
-{
-    ListKats();
-    lastSnapshot = TakeSnapshot(doc, SelectedKat(), {});
-}
+void TFelderTab::DocumentReplaced() { ListKats(); }
 
-void TFelderTab::RecordEdit(const TText &text, int mergeId, qint64 mergeKey, bool takesName)
+TDocSelection TFelderTab::Selection() const { return TDocSelection{SelectedKat(), SelectedProds()}; }
+
+bool TFelderTab::Push(std::unique_ptr<TDocStep> step, bool inPlace)
 {
-    auto after = TakeSnapshot(doc, SelectedKat(), SelectedProds());
-    auto *step = new TSnapshotCommand(
-        session.Text(text), lastSnapshot, after,
-        [this](const std::shared_ptr<const TDocSnapshot> &shot) { RestoreSnapshot(shot); }, mergeId, mergeKey);
-    step->takesName = takesName;
-    lastSnapshot = after;
-    session.UndoStack().push(step);
+    if (!step || step->isObsolete())
+        return false;
+    pushingInPlace = inPlace;
+    session.UndoStack().push(step.release());
+    pushingInPlace = false;
     session.SyncChangedMark();
-    session.AnnounceChanged();
+    return true;
 }
 
-void TFelderTab::RestoreSnapshot(const std::shared_ptr<const TDocSnapshot> &shot)
+void TFelderTab::StepShown(const TDocSelection &sel, TStepTurn turn)
 {
-    doc.CopyKatsFrom(shot->doc);
-    lastSnapshot = shot;
-    SelectRows(shot->kat, shot->fields);
+    if (turn != TStepTurn::done || !pushingInPlace) {
+        // The records they pointed to may have left the document.
+        doc.akat = nullptr;
+        doc.aprod = nullptr;
+        SelectRows(sel.kat, sel.fields);
+    }
+    session.SyncChangedMark();
     session.AnnounceChanged();
 }
 
@@ -87,16 +86,8 @@ bool TFelderTab::CopySelection(bool cut)
     QGuiApplication::clipboard()->setMimeData(data);
     if (!cut)
         return true;
-    if (category) {
-        doc.DeleteKat(k);
-        SelectRows(std::min(k, doc.KatCount() - 1), {});
-    } else {
-        doc.akat = doc.kats->GetObject(uint32_t(k));
-        for (auto j = rows.crbegin(); j != rows.crend(); ++j)
-            doc.DeleteProd(*j);
-        ListProds();
-    }
-    RecordEdit(Tx("Ausschneiden"));
+    const QString text = session.Text(Tx("Ausschneiden"));
+    Push(category ? edits->DeleteKat(text, Selection()) : edits->DeleteProds(text, Selection()));
     return true;
 }
 
@@ -116,28 +107,14 @@ void TFelderTab::Einfgen1Click()
     const QByteArray kind = data->data(kPartMime);
     const bool category = kind == kPartCategory || (kind != kPartFields && CategoryInFocus());
     const int k = SelectedKat();
+    const QString text = session.Text(Tx("Einfügen"));
     if (category) {
-        const int at = k < 0 ? doc.KatCount() : k + 1;
-        for (int32_t i = 0; i < part.KatCount(); ++i)
-            doc.InsertKatCopy(at + i, *part.Kat(i));
-        SelectRows(at, {});
-    } else {
-        if (k < 0)
-            return;
-        const QList<int> rows = SelectedProds();
-        doc.akat = doc.kats->GetObject(uint32_t(k));
-        const int first = rows.isEmpty() ? int(doc.akat->prods->count) : rows.first() + 1;
-        QList<int> pasted;
-        for (int32_t i = 0; i < part.KatCount(); ++i) {
-            const TDynaList<ProdRec> *fields = part.Kat(i)->prods;
-            for (uint32_t j = 0; fields && j < fields->count; ++j) {
-                pasted << first + int(pasted.size());
-                doc.InsertProdCopy(pasted.last(), *fields->At(j));
-            }
-        }
-        if (pasted.isEmpty())
-            return;
-        SelectRows(k, pasted);
+        Push(edits->PasteKats(text, Selection(), part, k < 0 ? doc.KatCount() : k + 1));
+        return;
     }
-    RecordEdit(Tx("Einfügen"));
+    if (k < 0)
+        return;
+    const QList<int> rows = SelectedProds();
+    const int at = rows.isEmpty() ? int(doc.Kat(k)->prods->count) : rows.first() + 1;
+    Push(edits->PasteProds(text, Selection(), part, at));
 }

@@ -2,7 +2,6 @@
 
 #include "gui/fields/fieldstab.h"
 
-#include "gui/fields/undo.h"
 #include "gui/main/formsession.h"
 #include "gui/widgets/controls.h"
 
@@ -34,7 +33,10 @@ QTreeWidget *ListView(const QString &name, const QString &column, QWidget *paren
 } // namespace
 
 TFelderTab::TFelderTab(TFormSession &session, QWidget *parent)
-    : QWidget(parent), session(session), doc(session.Doc())
+    : QWidget(parent), session(session), doc(session.Doc()),
+      edits(std::make_unique<TDocEdits>(doc, [this](const TDocSelection &sel, TStepTurn turn) {
+          StepShown(sel, turn);
+      }))
 {
     CreateControls();
     ConnectEditControls();

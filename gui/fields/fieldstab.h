@@ -5,12 +5,12 @@
 // The handlers are spread by concern: the lists (editlists.cpp), the
 // commands (editcommands.cpp), undo and the clipboard (editundo.cpp).
 
+#include "core/docedits.h"
 #include "core/error.h"
 
 #include <QList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +23,6 @@ class TAndereKategorieForm;
 class TFormDocument;
 class TFormSession;
 class TKategorieBearbeitenForm;
-struct ProdRec;
-struct TDocSnapshot;
 
 class TFelderTab : public QWidget {
     Q_OBJECT
@@ -50,7 +48,7 @@ private:
 
     // The two lists (editlists.cpp).
     // ListView2 refilled from the document, its first category selected,
-    // then ListProds; the undo history's start is the document as it is.
+    // then ListProds.
     void DocumentReplaced();
     void ListKats();
     void ListProds();
@@ -89,16 +87,17 @@ private:
     void NewProd(int32_t kind, const TText &undoText);
     void MoveProdRow(int delta);
     void MoveKatRow(int delta);
-    // Writes the editors into the first selected field, then one step.
-    void EditFirstProd(const std::function<void(ProdRec &)> &write, const TText &undoText, int mergeId);
-    qint64 FieldKey(int kat, int field) const;
 
     // Undo and the clipboard (editundo.cpp).
-    // After a command changed the document: one undo step named `text`
-    // (German, translated here), the changed mark and the preview.
-    // `takesName`: a new category, whose name typed in place joins its step.
-    void RecordEdit(const TText &text, int mergeId = -1, qint64 mergeKey = 0, bool takesName = false);
-    void RestoreSnapshot(const std::shared_ptr<const TDocSnapshot> &shot);
+    // What the lists show, as the steps take it.
+    TDocSelection Selection() const;
+    // Pushes a command's step, which makes the edit; false when there is
+    // none or it changes nothing. `inPlace`: the edit was typed into a
+    // list row or an editor, which already show it, so the lists stay as
+    // they are until an undo or redo.
+    bool Push(std::unique_ptr<TDocStep> step, bool inPlace = false);
+    // After each redo and undo: the lists, the changed mark and the preview.
+    void StepShown(const TDocSelection &sel, TStepTurn turn);
     // The category (true) or the selected fields are what the clipboard
     // commands take.
     bool CategoryInFocus() const;
@@ -120,8 +119,8 @@ private:
     TAndereKategorieForm *AndereKategorieForm = nullptr;
 
     std::vector<QObject *> editHooks;
-    // The document as the last recorded step left it; the "before" of the next.
-    std::shared_ptr<const TDocSnapshot> lastSnapshot;
+    std::unique_ptr<TDocEdits> edits;
+    bool pushingInPlace = false;
     // Changes with each new field selection and each time the name box loses
     // the focus, so a burst of typing is one step.
     qint64 editBurst = 0;

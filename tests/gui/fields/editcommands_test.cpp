@@ -169,6 +169,8 @@ private slots:
     void clipboardReaderSurvivesEveryTruncation();
     void copyAndPasteBetweenTwoWindows();
     void cutAndPasteACategory();
+    void undoAndRedoShowTheirSelection();
+    void typingBackToTheStartLeavesNoStep();
 };
 
 void EditCommandsTest::emptyDocumentWaitsForACategory()
@@ -962,6 +964,45 @@ void EditCommandsTest::cutAndPasteACategory()
     Ctl<QAction>(w, "Rckgngig1")->trigger();
     QCOMPARE(KatNames(w), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     QVERIFY(!w.Session().Doc().changed);
+}
+
+void EditCommandsTest::undoAndRedoShowTheirSelection()
+{
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    Load(w, {{QStringLiteral("A"), {QStringLiteral("a1")}},
+             {QStringLiteral("B"), {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}}});
+    SelectKat(w, 1);
+    SelectFields(w, {0, 2});
+    Ctl<QPushButton>(w, "ProduktNachUntenBtn")->click();
+    QCOMPARE(SelectedProds(w), (QList<int>{1, 2}));
+    SelectKat(w, 0);
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
+    QCOMPARE(SelectedKat(w), 1);
+    QCOMPARE(SelectedProds(w), (QList<int>{0, 2}));
+    QCOMPARE(Ctl<QPlainTextEdit>(w, "ProdNameEd")->toPlainText(), QStringLiteral("b1"));
+    Ctl<QAction>(w, "Wiederholen1")->trigger();
+    QCOMPARE(SelectedKat(w), 1);
+    QCOMPARE(SelectedProds(w), (QList<int>{1, 2}));
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")),
+             (QStringList{QStringLiteral("b2"), QStringLiteral("b1"), QStringLiteral("b3")}));
+}
+
+void EditCommandsTest::typingBackToTheStartLeavesNoStep()
+{
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    Load(w, {{QStringLiteral("K"), {QStringLiteral("a")}}});
+    SelectFields(w, {0});
+    auto *box = Ctl<QPlainTextEdit>(w, "ProdNameEd");
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, QStringLiteral("xy"));
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 1);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(FieldNames(w, 0), QStringList{QStringLiteral("a")});
+    QCOMPARE(Ctl<QUndoStack>(w, "UndoStack")->count(), 0);
+    QVERIFY(!TitleStarred(w));
 }
 
 QTEST_MAIN(EditCommandsTest)
