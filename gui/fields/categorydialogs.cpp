@@ -2,6 +2,7 @@
 
 #include "gui/widgets/controls.h"
 #include "gui/widgets/filenameedit.h"
+#include "core/docedits.h"
 #include "core/settings.h"
 #include "pictures/dibkit3.h"
 
@@ -102,6 +103,25 @@ TKategorieBearbeitenForm::TKategorieBearbeitenForm(QWidget *parent) : QDialog(pa
     connect(BitBtn3, &QPushButton::clicked, this, &TKategorieBearbeitenForm::BitBtn3Click);
 }
 
+bool TKategorieBearbeitenForm::Edit(TKatValues &values)
+{
+    Edit1->setText(values.name);
+    Memo1->setPlainText(values.introtext);
+    FilenameEdit1->setText(values.bildname);
+    BildBreitEd->setValue(values.bildbreite);
+    (values.bildpos != 0 ? RadioButton2 : RadioButton1)->setChecked(true);
+    CheckBox1->setChecked(values.textunter);
+    if (exec() != QDialog::Accepted)
+        return false;
+    values.name = Edit1->text();
+    values.introtext = Memo1->toPlainText();
+    values.bildname = FilenameEdit1->text();
+    values.bildbreite = BildBreitEd->value();
+    values.bildpos = RadioButton1->isChecked() ? 0 : 1;
+    values.textunter = CheckBox1->isChecked();
+    return true;
+}
+
 void TKategorieBearbeitenForm::BitBtn3Click() { FilenameEdit1->BrowseButton()->click(); }
 
 void TKategorieBearbeitenForm::showEvent(QShowEvent *event)
@@ -146,4 +166,14 @@ void TAndereKategorieForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());
+}
+
+int TAndereKategorieForm::Choose(const QStringList &names)
+{
+    ComboBox1->clear();
+    ComboBox1->addItems(names);
+    ComboBox1->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    if (exec() != QDialog::Accepted)
+        return -1;
+    return ComboBox1->currentIndex();
 }

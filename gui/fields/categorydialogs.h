@@ -4,6 +4,9 @@
 // Each is made once with the main window and reused.
 
 #include <QDialog>
+#include <QStringList>
+
+struct TKatValues;
 
 class QCheckBox;
 class QComboBox;
@@ -19,14 +22,9 @@ class TKategorieBearbeitenForm : public QDialog {
 public:
     explicit TKategorieBearbeitenForm(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1;
-    TFilenameEdit *FilenameEdit1;
-    QDoubleSpinBox *BildBreitEd;
-    QRadioButton *RadioButton1, *RadioButton2;
-    QCheckBox *CheckBox1;
-    QPlainTextEdit *Memo1;
-    QPushButton *BitBtn3, *BitBtn1, *BitBtn2;
-
+    // Shows `values` and runs the dialog; true with the values as confirmed,
+    // false (and `values` as they were) when it was cancelled.
+    bool Edit(TKatValues &values);
     // Runs the open dialog of FilenameEdit1; a cancelled choice keeps the name.
     void BitBtn3Click();
 
@@ -37,6 +35,14 @@ private:
     // Focus into the name with the caret at its end; the picture filter of
     // the image library.
     void FormShow();
+
+    QLineEdit *Edit1;
+    TFilenameEdit *FilenameEdit1;
+    QDoubleSpinBox *BildBreitEd;
+    QRadioButton *RadioButton1, *RadioButton2;
+    QCheckBox *CheckBox1;
+    QPlainTextEdit *Memo1;
+    QPushButton *BitBtn3, *BitBtn1, *BitBtn2;
 };
 
 class TAndereKategorieForm : public QDialog {
@@ -44,9 +50,14 @@ class TAndereKategorieForm : public QDialog {
 public:
     explicit TAndereKategorieForm(QWidget *parent = nullptr);
 
-    QComboBox *ComboBox1;
-    QPushButton *BitBtn1, *BitBtn2;
+    // Offers `names` and runs the dialog; the index of the confirmed one in
+    // `names`, or -1 when it was cancelled or there was none to choose.
+    int Choose(const QStringList &names);
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    QComboBox *ComboBox1;
+    QPushButton *BitBtn1, *BitBtn2;
 };

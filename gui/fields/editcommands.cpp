@@ -49,31 +49,18 @@ void TFelderTab::KategorieBearbeitenBtnClick()
     const int k = SelectedKat();
     if (k < 0)
         return;
-    TKategorieBearbeitenForm &f = *KategorieBearbeitenForm;
     const KatRec &kat = *doc.Kat(k);
-    f.Edit1->setText(Text(kat.name));
-    if (const KatProps *p = kat.props) {
-        f.Memo1->setPlainText(Text(p->introtext));
-        f.FilenameEdit1->setText(Text(p->bildname));
-        f.BildBreitEd->setValue(p->bildbreite);
-        (p->bildpos != 0 ? f.RadioButton2 : f.RadioButton1)->setChecked(true);
-        f.CheckBox1->setChecked(p->textunter);
-    } else {
-        f.Memo1->setPlainText(QString());
-        f.FilenameEdit1->setText(QString());
-        f.BildBreitEd->setValue(3.0);
-        f.RadioButton1->setChecked(true);
-        f.CheckBox1->setChecked(false);
-    }
-    if (f.exec() != QDialog::Accepted)
-        return;
     TKatValues values;
-    values.name = f.Edit1->text();
-    values.introtext = f.Memo1->toPlainText();
-    values.bildname = f.FilenameEdit1->text();
-    values.bildbreite = f.BildBreitEd->value();
-    values.bildpos = f.RadioButton1->isChecked() ? 0 : 1;
-    values.textunter = f.CheckBox1->isChecked();
+    values.name = Text(kat.name);
+    if (const KatProps *p = kat.props) {
+        values.introtext = Text(p->introtext);
+        values.bildname = Text(p->bildname);
+        values.bildbreite = p->bildbreite;
+        values.bildpos = p->bildpos;
+        values.textunter = p->textunter;
+    }
+    if (!KategorieBearbeitenForm->Edit(values))
+        return;
     Push(edits->EditKat(session.Text(Tx("Kategorie bearbeiten")), Selection(), values));
 }
 
@@ -137,15 +124,13 @@ void TFelderTab::AndereKategorieBtnClick()
     const QList<int> rows = SelectedProds();
     if (k < 0 || rows.isEmpty())
         return;
-    QComboBox *list = AndereKategorieForm->ComboBox1;
-    list->clear();
+    QStringList others;
     for (int i = 0; i < doc.KatCount(); ++i)
         if (i != k)
-            list->addItem(Text(doc.Kat(i)->name));
-    list->setCurrentIndex(list->count() > 0 ? 0 : -1);
-    if (AndereKategorieForm->exec() != QDialog::Accepted || list->currentIndex() < 0)
+            others << Text(doc.Kat(i)->name);
+    const int picked = AndereKategorieForm->Choose(others);
+    if (picked < 0)
         return;
-    const int picked = list->currentIndex();
     const int target = picked < k ? picked : picked + 1;
     Push(edits->MoveProdsToKat(session.Text(Tx("In andere Kategorie verschieben")), Selection(), target));
 }

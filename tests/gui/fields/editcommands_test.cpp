@@ -93,8 +93,8 @@ TModalScript::Step PickCategory(int index)
     return [index](QWidget *dialog) {
         auto *f = qobject_cast<TAndereKategorieForm *>(dialog);
         QVERIFY(f);
-        f->ComboBox1->setCurrentIndex(index);
-        f->BitBtn1->click();
+        Ctl<QComboBox>(*f, "ComboBox1")->setCurrentIndex(index);
+        Ctl<QPushButton>(*f, "BitBtn1")->click();
     };
 }
 
@@ -108,8 +108,8 @@ struct TKatDialogValues {
 
 TKatDialogValues Read(const TKategorieBearbeitenForm &f)
 {
-    return {f.Edit1->text(), f.FilenameEdit1->text(), f.Memo1->toPlainText(), f.BildBreitEd->value(),
-            f.RadioButton2->isChecked(), f.CheckBox1->isChecked()};
+    return {Ctl<QLineEdit>(f, "Edit1")->text(), Ctl<TFilenameEdit>(f, "FilenameEdit1")->text(), Ctl<QPlainTextEdit>(f, "Memo1")->toPlainText(), Ctl<QDoubleSpinBox>(f, "BildBreitEd")->value(),
+            Ctl<QRadioButton>(f, "RadioButton2")->isChecked(), Ctl<QCheckBox>(f, "CheckBox1")->isChecked()};
 }
 
 TModalScript::Step FillKatDialog(const TKatDialogValues &v, TKatDialogValues *shown = nullptr, bool ok = true)
@@ -119,13 +119,13 @@ TModalScript::Step FillKatDialog(const TKatDialogValues &v, TKatDialogValues *sh
         QVERIFY(f);
         if (shown)
             *shown = Read(*f);
-        f->Edit1->setText(v.name);
-        f->FilenameEdit1->setText(v.bild);
-        f->Memo1->setPlainText(v.intro);
-        f->BildBreitEd->setValue(v.breite);
-        (v.below ? f->RadioButton2 : f->RadioButton1)->setChecked(true);
-        f->CheckBox1->setChecked(v.unter);
-        (ok ? f->BitBtn1 : f->BitBtn2)->click();
+        Ctl<QLineEdit>(*f, "Edit1")->setText(v.name);
+        Ctl<TFilenameEdit>(*f, "FilenameEdit1")->setText(v.bild);
+        Ctl<QPlainTextEdit>(*f, "Memo1")->setPlainText(v.intro);
+        Ctl<QDoubleSpinBox>(*f, "BildBreitEd")->setValue(v.breite);
+        (v.below ? Ctl<QRadioButton>(*f, "RadioButton2") : Ctl<QRadioButton>(*f, "RadioButton1"))->setChecked(true);
+        Ctl<QCheckBox>(*f, "CheckBox1")->setChecked(v.unter);
+        (ok ? Ctl<QPushButton>(*f, "BitBtn1") : Ctl<QPushButton>(*f, "BitBtn2"))->click();
     };
 }
 
@@ -479,13 +479,13 @@ void EditCommandsTest::moveToOtherCategoryArrivesReversed()
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("In andere Kategorie verschieben"));
         QStringList entries;
-        for (int i = 0; i < d->ComboBox1->count(); ++i)
-            entries << d->ComboBox1->itemText(i);
+        for (int i = 0; i < Ctl<QComboBox>(*d, "ComboBox1")->count(); ++i)
+            entries << Ctl<QComboBox>(*d, "ComboBox1")->itemText(i);
         QCOMPARE(entries, (QStringList{QStringLiteral("Leer"), QStringLiteral("Ziel")}));
-        QCOMPARE(d->ComboBox1->currentIndex(), 0);
-        QVERIFY(!d->ComboBox1->isEditable());
-        d->ComboBox1->setCurrentIndex(1);
-        d->BitBtn1->click();
+        QCOMPARE(Ctl<QComboBox>(*d, "ComboBox1")->currentIndex(), 0);
+        QVERIFY(!Ctl<QComboBox>(*d, "ComboBox1")->isEditable());
+        Ctl<QComboBox>(*d, "ComboBox1")->setCurrentIndex(1);
+        Ctl<QPushButton>(*d, "BitBtn1")->click();
     });
     Ctl<QPushButton>(w, "AndereKategorieBtn")->click();
     WaitFor(script);
@@ -519,8 +519,8 @@ void EditCommandsTest::moveToOtherCategoryWithoutOtherDoesNothing()
     script.Then([&entries](QWidget *dialog) {
         auto *d = qobject_cast<TAndereKategorieForm *>(dialog);
         QVERIFY(d);
-        entries = d->ComboBox1->count();
-        d->BitBtn1->click();
+        entries = Ctl<QComboBox>(*d, "ComboBox1")->count();
+        Ctl<QPushButton>(*d, "BitBtn1")->click();
     });
     Ctl<QPushButton>(w, "AndereKategorieBtn")->click();
     WaitFor(script);
@@ -573,11 +573,11 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
         auto *d = qobject_cast<TKategorieBearbeitenForm *>(dialog);
         QVERIFY(d);
         shown = Read(*d);
-        QTRY_COMPARE(QApplication::focusWidget(), d->Edit1);
-        QTRY_VERIFY(!d->Edit1->hasSelectedText());
-        QCOMPARE(d->Edit1->cursorPosition(), 5);
-        QVERIFY(d->FilenameEdit1->filter().contains(QStringLiteral("*.png")));
-        d->BitBtn1->click();
+        QTRY_COMPARE(QApplication::focusWidget(), Ctl<QLineEdit>(*d, "Edit1"));
+        QTRY_VERIFY(!Ctl<QLineEdit>(*d, "Edit1")->hasSelectedText());
+        QCOMPARE(Ctl<QLineEdit>(*d, "Edit1")->cursorPosition(), 5);
+        QVERIFY(Ctl<TFilenameEdit>(*d, "FilenameEdit1")->filter().contains(QStringLiteral("*.png")));
+        Ctl<QPushButton>(*d, "BitBtn1")->click();
     });
     Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
@@ -609,7 +609,7 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
     const int steps = Ctl<QUndoStack>(w, "UndoStack")->count();
     script.Then([&shown](QWidget *dialog) {
         shown = Read(*qobject_cast<TKategorieBearbeitenForm *>(dialog));
-        qobject_cast<TKategorieBearbeitenForm *>(dialog)->BitBtn1->click();
+        Ctl<QPushButton>(*qobject_cast<TKategorieBearbeitenForm *>(dialog), "BitBtn1")->click();
     });
     Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
@@ -630,15 +630,15 @@ void EditCommandsTest::categoryDialogCancelledLeavesEverything()
     script.Then([&script](QWidget *dialog) {
         auto *d = qobject_cast<TKategorieBearbeitenForm *>(dialog);
         QVERIFY(d);
-        d->FilenameEdit1->setText(QStringLiteral("alt.png"));
+        Ctl<TFilenameEdit>(*d, "FilenameEdit1")->setText(QStringLiteral("alt.png"));
         script.Then(Cancel()).Then([](QWidget *again) {
             auto *d2 = qobject_cast<TKategorieBearbeitenForm *>(again);
             QVERIFY(d2);
-            QCOMPARE(d2->FilenameEdit1->text(), QStringLiteral("alt.png"));
-            d2->Edit1->setText(QStringLiteral("Anders"));
-            d2->BitBtn2->click();
+            QCOMPARE(Ctl<TFilenameEdit>(*d2, "FilenameEdit1")->text(), QStringLiteral("alt.png"));
+            Ctl<QLineEdit>(*d2, "Edit1")->setText(QStringLiteral("Anders"));
+            Ctl<QPushButton>(*d2, "BitBtn2")->click();
         });
-        QMetaObject::invokeMethod(d->BitBtn3, "click", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(Ctl<QPushButton>(*d, "BitBtn3"), "click", Qt::QueuedConnection);
     });
     Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
@@ -659,8 +659,8 @@ void EditCommandsTest::doubleClickOpensTheDialog()
     script.Then([&name](QWidget *dialog) {
         auto *d = qobject_cast<TKategorieBearbeitenForm *>(dialog);
         QVERIFY(d);
-        name = d->Edit1->text();
-        d->BitBtn2->click();
+        name = Ctl<QLineEdit>(*d, "Edit1")->text();
+        Ctl<QPushButton>(*d, "BitBtn2")->click();
     });
     const QRect r = Ctl<QTreeWidget>(w, "ListView2")->visualItemRect(Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(1));
     QTest::mouseClick(Ctl<QTreeWidget>(w, "ListView2")->viewport(), Qt::LeftButton, {}, r.center());
