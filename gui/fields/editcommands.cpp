@@ -5,12 +5,8 @@
 #include "gui/main/formsession.h"
 #include "gui/fields/categorydialogs.h"
 #include "gui/fields/editlists.h"
-#include "gui/widgets/filenameedit.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>

@@ -1,17 +1,12 @@
 // The undo steps of the tab "Felder", and cut, copy and paste of fields and
 // categories through the system clipboard.
 
-#include "gui/widgets/controls.h"
 #include "gui/fields/fieldstab.h"
 #include "gui/main/formsession.h"
 #include "core/clipboardform.h"
-#include "language/errortext.h"
-#include "language/transtable.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QClipboard>
-#include <QMenuBar>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUndoStack>
