@@ -88,11 +88,21 @@ void TFelderTab::SelectRows(int kat, const QList<int> &fields)
     doc.donotupdate = true;
     {
         const QSignalBlocker quiet(ListView2);
-        ListView2->clear();
-        for (int32_t i = 0; i < doc.KatCount(); ++i) {
-            auto *row = new QTreeWidgetItem(ListView2, {Text(doc.Kat(i)->name)});
-            row->setFlags(row->flags() | Qt::ItemIsEditable);
+        // The rows stay when they already show the document's categories, as
+        // after an edit of fields: a form of many categories is not listed
+        // again for every step.
+        bool same = ListView2->topLevelItemCount() == doc.KatCount();
+        for (int32_t i = 0; same && i < doc.KatCount(); ++i)
+            same = ListView2->topLevelItem(i)->text(0) == Text(doc.Kat(i)->name);
+        if (!same) {
+            ListView2->clear();
+            for (int32_t i = 0; i < doc.KatCount(); ++i) {
+                auto *row = new QTreeWidgetItem(ListView2, {Text(doc.Kat(i)->name)});
+                row->setFlags(row->flags() | Qt::ItemIsEditable);
+            }
         }
+        ListView2->clearSelection();
+        ListView2->setCurrentItem(nullptr);
         if (kat >= 0 && kat < doc.KatCount()) {
             ListView2->setCurrentItem(ListView2->topLevelItem(kat));
             ListView2->topLevelItem(kat)->setSelected(true);
