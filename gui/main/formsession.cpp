@@ -16,8 +16,13 @@ TFormSession::TFormSession(const QString &dataFolder, QObject *parent)
     connect(undo, &QUndoStack::indexChanged, this, &TFormSession::SyncChangedMark);
 }
 
-// The steps of the history may hold records of the document: they go first.
-TFormSession::~TFormSession() { delete undo; }
+// The steps of the history may hold records of the document: they go first,
+// without marking a document that is going away.
+TFormSession::~TFormSession()
+{
+    disconnect(undo, nullptr, this, nullptr);
+    delete undo;
+}
 
 QString TFormSession::Message(TMessageId n) const { return translation->GetMessageText(n); }
 

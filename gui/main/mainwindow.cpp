@@ -135,7 +135,14 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QW
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TMainForm::~TMainForm() { SetOutOfMemoryReporter(nullptr); }
+TMainForm::~TMainForm()
+{
+    // The session outlives the window's own part by a little: its document
+    // no longer reaches the window for a title.
+    session->Doc().untitledName = nullptr;
+    session->Doc().titleChanged = nullptr;
+    SetOutOfMemoryReporter(nullptr);
+}
 
 void TMainForm::CreateMenus()
 {
