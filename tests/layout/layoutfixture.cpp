@@ -148,3 +148,10 @@ QString TTestForm::SaveAs(const QString &path)
     EXPECT_TRUE(SaveTheFile(doc, settings, &error)) << ErrorText(error, nullptr).toStdString();
     return path;
 }
+
+void TallFieldPages(TTestForm &f)
+{
+    f.Kat("A");
+    f.Text("hoch", 5, 30);
+    f.Text("klein", 5, 1);
+}

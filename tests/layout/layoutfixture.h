@@ -52,6 +52,9 @@ struct TTestForm {
     QImage Paint(int page, bool printing = false, int dpi = 96, double zoom = 100, bool *more = nullptr) const;
 };
 
+// Three pages at A4: a field taller than a page, then another.
+void TallFieldPages(TTestForm &f);
+
 // The fields of a layout, in pass order.
 std::vector<TPlacedElement> Fields(const TPageLayout &layout);
 std::vector<TPlacedElement> OfType(const TPageLayout &layout, TElementType type);

@@ -54,13 +54,6 @@ TEST(Paper, PageMatchesThePdfPrinter)
 class PrintTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    // Three pages: a field taller than a page, then another.
-    static void ThreePages(TTestForm &f)
-    {
-        f.Kat("A");
-        f.Text("hoch", 5, 30);
-        f.Text("klein", 5, 1);
-    }
 };
 
 TEST_F(PrintTest, PrintLoopPrintsEveryPage)
@@ -72,7 +65,7 @@ TEST_F(PrintTest, PrintLoopPrintsEveryPage)
     for (const Case &c : {Case{true, 3}, Case{false, 1}}) {
         TTestForm f;
         if (c.threePages)
-            ThreePages(f);
+            TallFieldPages(f);
         QPageLayout paper;
         PaperLayout(QStringLiteral("A4"), &paper);
         QPrinter printer(QPrinter::HighResolution);

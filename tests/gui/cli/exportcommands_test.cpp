@@ -25,20 +25,13 @@ namespace {
 class ExportModes : public testing::Test {
 protected:
     QTemporaryDir dir;
-    // Three pages: a field taller than a page, then another.
-    static void ThreePages(TTestForm &f)
-    {
-        f.Kat("A");
-        f.Text("hoch", 5, 30);
-        f.Text("klein", 5, 1);
-    }
     QString Save(TTestForm &f, const QString &name) { return f.SaveAs(dir.filePath(name)); }
 };
 
 TEST_F(ExportModes, ExportPdf)
 {
     TTestForm f;
-    ThreePages(f);
+    TallFieldPages(f);
     const QString fdx = Save(f, "form.fdx");
     const QString out = dir.filePath("out.pdf");
     testing::internal::CaptureStdout();
@@ -105,7 +98,7 @@ TEST_F(ExportModes, ErrorsNameTheFileAndFail)
 TEST_F(ExportModes, ExportPngGivesThePreviewPages)
 {
     TTestForm f;
-    ThreePages(f);
+    TallFieldPages(f);
     const QString fdx = Save(f, "form.fdx");
     const QString prefix = dir.filePath("page");
     testing::internal::CaptureStdout();
@@ -139,7 +132,7 @@ TEST_F(ExportModes, LayoutJsonHoldsEveryPosition)
     f.Radio("Ja", 1);
     f.Check("c", 1);
     f.Kat("B");
-    ThreePages(f);
+    TallFieldPages(f);
     const QString fdx = Save(f, "form.fdx");
     for (int zoom : {100, 200}) {
         testing::internal::CaptureStdout();
