@@ -4,8 +4,8 @@
 // should cost about ten times the 100-page one.
 
 #include "core/document.h"
-#include "layout/printjob.h"
 #include "core/settings.h"
+#include "layout/printjob.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>

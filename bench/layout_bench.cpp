@@ -3,12 +3,11 @@
 // print job runs it (600 dpi) and as the preview does (96 dpi).
 
 #include "core/document.h"
+#include "core/settings.h"
 #include "layout/layoutpass.h"
 #include "layout/picturecache.h"
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
-#include "core/settings.h"
-
 
 #include <benchmark/benchmark.h>
 
@@ -21,14 +20,11 @@ void BuildForm(TFormDocument &doc, int categories, int fieldsPerCategory, bool u
         for (int j = 0; j < fieldsPerCategory; ++j) {
             switch (j % 5) {
             case 0:
-            case 1:
-                doc.AddProd(QStringLiteral("Feld %1").arg(j), fkText, 4 + j % 3, 1 + (j % 2) * 0.5);
-                break;
-            case 2:
-                doc.AddProd(QStringLiteral("Ankreuzen %1").arg(j), fkCheck, 1, 0.8);
-                break;
+            case 1: doc.AddProd(QStringLiteral("Feld %1").arg(j), fkText, 4 + j % 3, 1 + (j % 2) * 0.5); break;
+            case 2: doc.AddProd(QStringLiteral("Ankreuzen %1").arg(j), fkCheck, 1, 0.8); break;
             default:
-                doc.AddProd(uniqueLabels ? QStringLiteral("Antwort %1.%2").arg(k).arg(j) : QStringLiteral("Antwort %1").arg(j),
+                doc.AddProd(uniqueLabels ? QStringLiteral("Antwort %1.%2").arg(k).arg(j)
+                                         : QStringLiteral("Antwort %1").arg(j),
                             fkRadio, 1, 0.6);
                 break;
             }

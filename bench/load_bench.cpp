@@ -2,10 +2,10 @@
 // translate.dat of 400,000 rows and project files with a million and more
 // cells, variant rows or fields. Each must cost about n, not n².
 
+#include "core/binio.h"
 #include "core/document.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
-#include "core/binio.h"
 #include "installer/installlog.h"
 #include "language/transtable.h"
 #include "pictures/picproc.h"
@@ -53,18 +53,18 @@ void PutField(QByteArray &b, int rows, int cellsPerRow)
 {
     PutInt(b, 1);
     b.append('N');
-    PutInt(b, 0);      // descr
-    PutInt(b, 0);      // anzpreis
-    PutReal(b, 6.0);   // width
-    PutReal(b, 1.25);  // height
-    PutInt(b, 0);      // kind
+    PutInt(b, 0);     // descr
+    PutInt(b, 0);     // anzpreis
+    PutReal(b, 6.0);  // width
+    PutReal(b, 1.25); // height
+    PutInt(b, 0);     // kind
     PutInt(b, rows);
     for (int v = 0; v < rows; ++v) {
         PutInt(b, cellsPerRow);
         for (int c = 0; c < cellsPerRow; ++c)
             PutInt(b, 0);
     }
-    PutInt(b, 0);      // pictures
+    PutInt(b, 0); // pictures
 }
 
 // One category with `fields` fields of `rows` variant rows of `cells` empty
@@ -102,8 +102,8 @@ void BM_LoadTranslation(benchmark::State &state)
 }
 BENCHMARK(BM_LoadTranslation)
     ->Args({400000, 1})
-    ->Args({174762, 10})  // 10 MiB of ten-column rows
-    ->Args({87381, 20})   // 10 MiB of rows of all 20 columns, as the program writes them
+    ->Args({174762, 10}) // 10 MiB of ten-column rows
+    ->Args({87381, 20})  // 10 MiB of rows of all 20 columns, as the program writes them
     ->Unit(benchmark::kMillisecond);
 
 // Arguments: fields, variant rows per field, cells per row.
@@ -123,10 +123,10 @@ void BM_OpenProject(benchmark::State &state)
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_OpenProject)
-    ->Args({1, 1, 1600000})   // one field holding 1.6 million cells
-    ->Args({1, 1600000, 0})   // one field of 1.6 million variant rows
-    ->Args({200000, 1, 0})    // 200,000 fields
-    ->Args({1, 1, 2621440})   // 10 MiB
+    ->Args({1, 1, 1600000}) // one field holding 1.6 million cells
+    ->Args({1, 1600000, 0}) // one field of 1.6 million variant rows
+    ->Args({200000, 1, 0})  // 200,000 fields
+    ->Args({1, 1, 2621440}) // 10 MiB
     ->Unit(benchmark::kMillisecond);
 
 // Ten MiB of random bytes given to each reader: refused, and quickly.

@@ -74,10 +74,7 @@ void BM_StartUp_EmptyTable(benchmark::State &state)
 }
 BENCHMARK(BM_StartUp_EmptyTable)->ArgName("oldRows")->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_StartUp_ShippedTable(benchmark::State &state)
-{
-    StartWindow(state, QStringLiteral(FORMIDEX_TRANSLATE_DAT));
-}
+void BM_StartUp_ShippedTable(benchmark::State &state) { StartWindow(state, QStringLiteral(FORMIDEX_TRANSLATE_DAT)); }
 BENCHMARK(BM_StartUp_ShippedTable)->Unit(benchmark::kMillisecond);
 
 // The texts a first start looks up, in the order it looks them up.

@@ -35,7 +35,8 @@ std::vector<QString> MakeTexts(int count, unsigned seed)
         for (int w = 0; w < words; ++w) {
             if (w > 0)
                 text += QLatin1Char(' ');
-            text += w == 0 ? firsts.at(static_cast<int>(rng() % firsts.size())) : letters.at(static_cast<int>(rng() % letters.size()));
+            text += w == 0 ? firsts.at(static_cast<int>(rng() % firsts.size()))
+                           : letters.at(static_cast<int>(rng() % letters.size()));
             const int length = 3 + static_cast<int>(rng() % 9);
             for (int k = 0; k < length; ++k)
                 text += letters.at(static_cast<int>(rng() % letters.size()));
@@ -100,10 +101,7 @@ void LookupLoop(benchmark::State &state, int32_t language, const std::vector<QSt
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_TranslateHit(benchmark::State &state)
-{
-    LookupLoop(state, static_cast<int32_t>(state.range(0)), Known());
-}
+void BM_TranslateHit(benchmark::State &state) { LookupLoop(state, static_cast<int32_t>(state.range(0)), Known()); }
 BENCHMARK(BM_TranslateHit)->Arg(0)->Arg(1)->Arg(3);
 
 void BM_TranslateHitWithSpaces(benchmark::State &state)

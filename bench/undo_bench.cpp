@@ -53,8 +53,8 @@ using Clock = std::chrono::steady_clock;
 double Us(Clock::time_point from) { return std::chrono::duration<double, std::micro>(Clock::now() - from).count(); }
 
 enum class TKind { newField, deleteFields, moveField, width, renameTyped, paste, categoryDialog };
-constexpr TKind kKinds[] = {TKind::newField, TKind::deleteFields, TKind::moveField,    TKind::width,
-                            TKind::renameTyped, TKind::paste,      TKind::categoryDialog};
+constexpr TKind kKinds[] = {TKind::newField,    TKind::deleteFields, TKind::moveField,     TKind::width,
+                            TKind::renameTyped, TKind::paste,        TKind::categoryDialog};
 
 const QString kText = QStringLiteral("Bearbeiten");
 
@@ -67,21 +67,16 @@ std::unique_ptr<TDocStep> Edit(TDocEdits &edits, const TFormDocument &part, TKin
     const int32_t kat = i % kKats;
     const int32_t field = i % 150;
     switch (kind) {
-    case TKind::newField:
-        return edits.NewProd(kText, {kat, {}}, QStringLiteral("Neues Feld"), fkText, 6.0, 1.25);
-    case TKind::deleteFields:
-        return edits.DeleteProds(kText, {kat, {0, 2}});
-    case TKind::moveField:
-        return edits.MoveProd(kText, {kat, {field}}, +1);
-    case TKind::width:
-        return edits.ProdWidth(kText, {kat, {field}}, 6.0 + (i % 7 + 1) * 0.25, i);
+    case TKind::newField: return edits.NewProd(kText, {kat, {}}, QStringLiteral("Neues Feld"), fkText, 6.0, 1.25);
+    case TKind::deleteFields: return edits.DeleteProds(kText, {kat, {0, 2}});
+    case TKind::moveField: return edits.MoveProd(kText, {kat, {field}}, +1);
+    case TKind::width: return edits.ProdWidth(kText, {kat, {field}}, 6.0 + (i % 7 + 1) * 0.25, i);
     case TKind::renameTyped: {
         const int burst = i / 10;
         const QString name = QStringLiteral("Feld %1 ").arg(burst) + QStringLiteral("Vorname123").left(i % 10 + 1);
         return edits.ProdName(kText, {burst % kKats, {burst % 150}}, name, burst);
     }
-    case TKind::paste:
-        return edits.PasteProds(kText, {kat, {0}}, part, 1);
+    case TKind::paste: return edits.PasteProds(kText, {kat, {0}}, part, 1);
     case TKind::categoryDialog:
         return edits.EditKat(kText, {kat, {}},
                              {QStringLiteral("Kategorie Nummer %1").arg(kat), QStringLiteral("Einführung %1").arg(i),

@@ -42,8 +42,7 @@ namespace {
 // inside the list. While the record is in the document the entry is empty,
 // so releasing every entry releases exactly what the step holds, whatever
 // state a failed allocation left it in.
-template <class Rec>
-struct THeld {
+template <class Rec> struct THeld {
     int32_t at;
     Rec rec;
 };
@@ -60,8 +59,7 @@ void Free(ProdRec &p) { TFormDocument::FreeProd(p); }
 // taken out of it: new, pasted, deleted and cut records. The indexes
 // ascend; put in from the first, each lands at its own index, taken out
 // from the last, the ones still to come keep theirs.
-template <class Rec>
-class TRecordsStep final : public TDocStep {
+template <class Rec> class TRecordsStep final : public TDocStep {
 public:
     TRecordsStep(TFormDocument &doc, const TStepShown &shown, const QString &text, const TDocSelection &before,
                  const TDocSelection &after, bool inserts, int32_t kat, const QList<int32_t> &at,
@@ -136,8 +134,8 @@ class TMoveToKatStep final : public TDocStep {
 public:
     TMoveToKatStep(TFormDocument &doc, const TStepShown &shown, const QString &text, const TDocSelection &before,
                    const TDocSelection &after, int32_t from, int32_t to, const QList<int32_t> &rows)
-        : TDocStep(doc, shown, text, before, after), from(from), to(to),
-          end(int32_t(doc.Kat(to)->prods->count)), rows(rows)
+        : TDocStep(doc, shown, text, before, after), from(from), to(to), end(int32_t(doc.Kat(to)->prods->count)),
+          rows(rows)
     {
     }
 
@@ -302,8 +300,7 @@ std::unique_ptr<TDocStep> TDocEdits::EditKat(const QString &text, const TDocSele
         return nullptr;
     auto step = std::make_unique<TKatHeadStep>(doc, shown, text, sel, sel, sel.kat, true);
     TFormDocument::SetKatName(step->head, values.name);
-    doc.SetKatProps(step->head, values.introtext, values.bildname, values.bildbreite, values.bildpos,
-                    values.textunter);
+    doc.SetKatProps(step->head, values.introtext, values.bildname, values.bildbreite, values.bildpos, values.textunter);
     step->setObsolete(step->ChangesNothing());
     return step;
 }
@@ -327,8 +324,8 @@ std::unique_ptr<TDocStep> TDocEdits::MoveKat(const QString &text, const TDocSele
     return std::make_unique<TSwapStep>(doc, shown, text, sel, TDocSelection{to, sel.fields}, -1, sel.kat, to);
 }
 
-std::unique_ptr<TDocStep> TDocEdits::PasteKats(const QString &text, const TDocSelection &sel,
-                                               const TFormDocument &part, int32_t at)
+std::unique_ptr<TDocStep> TDocEdits::PasteKats(const QString &text, const TDocSelection &sel, const TFormDocument &part,
+                                               int32_t at)
 {
     if (at < 0 || at > doc.KatCount() || part.KatCount() == 0)
         return nullptr;
@@ -360,8 +357,8 @@ std::unique_ptr<TDocStep> TDocEdits::DeleteProds(const QString &text, const TDoc
     const QList<int32_t> rows = prods ? Rows(sel.fields, prods->count) : QList<int32_t>();
     if (rows.isEmpty())
         return nullptr;
-    return std::make_unique<TRecordsStep<ProdRec>>(doc, shown, text, sel, TDocSelection{sel.kat, {}}, false,
-                                                   sel.kat, rows);
+    return std::make_unique<TRecordsStep<ProdRec>>(doc, shown, text, sel, TDocSelection{sel.kat, {}}, false, sel.kat,
+                                                   rows);
 }
 
 std::unique_ptr<TDocStep> TDocEdits::MoveProd(const QString &text, const TDocSelection &sel, int delta)
@@ -388,8 +385,7 @@ std::unique_ptr<TDocStep> TDocEdits::MoveProdsToKat(const QString &text, const T
     const QList<int32_t> rows = prods ? Rows(sel.fields, prods->count) : QList<int32_t>();
     if (rows.isEmpty() || !InRange(target, uint32_t(doc.KatCount())) || target == sel.kat)
         return nullptr;
-    return std::make_unique<TMoveToKatStep>(doc, shown, text, sel, TDocSelection{sel.kat, {}}, sel.kat, target,
-                                            rows);
+    return std::make_unique<TMoveToKatStep>(doc, shown, text, sel, TDocSelection{sel.kat, {}}, sel.kat, target, rows);
 }
 
 std::unique_ptr<TDocStep> TDocEdits::PasteProds(const QString &text, const TDocSelection &sel,

@@ -115,8 +115,8 @@ public:
 
     // Fields of the selected category.
     // Appends a new field as AddProd makes it and selects it alone.
-    std::unique_ptr<TDocStep> NewProd(const QString &text, const TDocSelection &sel, const QString &name,
-                                      int32_t kind, double width, double height);
+    std::unique_ptr<TDocStep> NewProd(const QString &text, const TDocSelection &sel, const QString &name, int32_t kind,
+                                      double width, double height);
     // Removes the selected fields (delete and cut); none stays selected.
     std::unique_ptr<TDocStep> DeleteProds(const QString &text, const TDocSelection &sel);
     // Swaps the first selected field with its neighbour, delta -1 or +1; the
@@ -139,8 +139,7 @@ public:
     std::unique_ptr<TDocStep> ProdName(const QString &text, const TDocSelection &sel, const QString &name,
                                        qint64 burst);
     std::unique_ptr<TDocStep> ProdWidth(const QString &text, const TDocSelection &sel, double width, qint64 burst);
-    std::unique_ptr<TDocStep> ProdHeight(const QString &text, const TDocSelection &sel, double height,
-                                         qint64 burst);
+    std::unique_ptr<TDocStep> ProdHeight(const QString &text, const TDocSelection &sel, double height, qint64 burst);
     std::unique_ptr<TDocStep> ProdKind(const QString &text, const TDocSelection &sel, int32_t kind);
 
 private:

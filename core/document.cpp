@@ -26,8 +26,7 @@ bool SameText(const char16_t *a, const char16_t *b) { return View(a) == View(b);
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-template <class T, class Same>
-bool SameList(const TDynaList<T> *a, const TDynaList<T> *b, Same same)
+template <class T, class Same> bool SameList(const TDynaList<T> *a, const TDynaList<T> *b, Same same)
 {
     const uint32_t n = a ? a->count : 0;
     if (n != (b ? b->count : 0))
@@ -200,8 +199,7 @@ namespace {
 
 // Appends n records made by `make` in one step; when anything fails, every
 // record made so far is released.
-template <class T, class Make, class Release>
-T *AppendMade(TDynaList<T> &list, uint32_t n, Make make, Release release)
+template <class T, class Make, class Release> T *AppendMade(TDynaList<T> &list, uint32_t n, Make make, Release release)
 {
     if (n == 0)
         return nullptr;
@@ -218,8 +216,7 @@ T *AppendMade(TDynaList<T> &list, uint32_t n, Make make, Release release)
     }
 }
 
-template <class T, class Release>
-void TrimList(TDynaList<T> *list, uint32_t keep, Release release)
+template <class T, class Release> void TrimList(TDynaList<T> *list, uint32_t keep, Release release)
 {
     if (!list)
         return;
@@ -255,7 +252,10 @@ VarRec *TFormDocument::AddEmptyVariants(ProdRec &p, uint32_t n)
 BildRec *TFormDocument::AddEmptyBilder(ProdRec &p, uint32_t n)
 {
     return AppendMade(
-        *p.bilder, n, [] { return BildRec{NewWStr(QString()), 0.0}; },
+        *p.bilder, n,
+        [] {
+            return BildRec{NewWStr(QString()), 0.0};
+        },
         [](BildRec &b) { FreeWStr(b.filename); });
 }
 
@@ -610,8 +610,8 @@ void TFormDocument::FreeKatProps(KatProps *&props)
 
 bool TFormDocument::SameProd(const ProdRec &a, const ProdRec &b)
 {
-    return SameText(a.name, b.name) && SameText(a.descr, b.descr) && a.kind == b.kind &&
-           SameBits(a.width, b.width) && SameBits(a.height, b.height) && a.anzpreis == b.anzpreis &&
+    return SameText(a.name, b.name) && SameText(a.descr, b.descr) && a.kind == b.kind && SameBits(a.width, b.width) &&
+           SameBits(a.height, b.height) && a.anzpreis == b.anzpreis &&
            SameList(a.bilder, b.bilder,
                     [](const BildRec &x, const BildRec &y) {
                         return SameText(x.filename, y.filename) && SameBits(x.width, y.width);

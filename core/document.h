@@ -130,8 +130,8 @@ public:
     static void SetProdDescr(ProdRec &p, const QString &descr);
     static void SetBildName(BildRec &b, const QString &filename);
     // Gives a category its properties, replacing any it had.
-    void SetKatProps(KatRec &k, const QString &introtext, const QString &bildname, double bildbreite,
-                     int32_t bildpos, bool textunter);
+    void SetKatProps(KatRec &k, const QString &introtext, const QString &bildname, double bildbreite, int32_t bildpos,
+                     bool textunter);
 
     // Replace a name, releasing the old block.
     static void SetKatName(KatRec &k, const QString &name);
@@ -216,8 +216,8 @@ private:
     // A field with the two texts and empty lists, in no list yet.
     ProdRec MakeProd(const QString &name, const QString &descr);
     static KatProps *CopyKatProps(const KatProps *source);
-    static KatProps *NewKatProps(const QString &introtext, const QString &bildname, double bildbreite,
-                                 int32_t bildpos, bool textunter);
+    static KatProps *NewKatProps(const QString &introtext, const QString &bildname, double bildbreite, int32_t bildpos,
+                                 bool textunter);
     static void FreeProdList(TDynaList<ProdRec> *&prods);
     // Insert a complete record into a list; when that fails the record is
     // released, so the caller never holds it half-owned.

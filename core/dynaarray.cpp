@@ -1,6 +1,5 @@
 #include "core/dynaarray.h"
 
-
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -87,8 +87,7 @@ private:
 
 // Typed view of a TDynaArray over trivially copyable records; the external
 // variable is a T*.
-template <class T>
-class TDynaList : public TDynaArray {
+template <class T> class TDynaList : public TDynaArray {
 public:
     explicit TDynaList(T **typpoi) : TDynaArray(sizeof(T), typpoi) {}
     T *GetObject(uint32_t Index) { return static_cast<T *>(TDynaArray::GetObject(Index)); }

@@ -129,25 +129,13 @@ QJsonObject SettingsToJson(const TLayoutSettings &s)
     for (const TSettingInfo &info : LayoutSettingList()) {
         const QString name = QString::fromLatin1(info.name);
         switch (info.type) {
-        case TSettingType::Text:
-            o[name] = s.*info.text;
-            break;
-        case TSettingType::Real:
-            o[name] = RealToJson(s.*info.real);
-            break;
+        case TSettingType::Text: o[name] = s.*info.text; break;
+        case TSettingType::Real: o[name] = RealToJson(s.*info.real); break;
         case TSettingType::Integer:
-        case TSettingType::Choice:
-            o[name] = s.*info.integer;
-            break;
-        case TSettingType::Boolean:
-            o[name] = s.*info.boolean;
-            break;
-        case TSettingType::Colour:
-            o[name] = ColourToJson(s.*info.colour);
-            break;
-        case TSettingType::Font:
-            o[name] = FontToJson(s.*info.font);
-            break;
+        case TSettingType::Choice: o[name] = s.*info.integer; break;
+        case TSettingType::Boolean: o[name] = s.*info.boolean; break;
+        case TSettingType::Colour: o[name] = ColourToJson(s.*info.colour); break;
+        case TSettingType::Font: o[name] = FontToJson(s.*info.font); break;
         }
     }
     return o;
@@ -351,27 +339,13 @@ void SettingsFromJson(const QJsonValue &v, const QString &path, TLayoutSettings 
             continue;
         const QString at = o.Path(info.name);
         switch (info.type) {
-        case TSettingType::Text:
-            s.*info.text = AsAnsiText(m, at);
-            break;
-        case TSettingType::Real:
-            s.*info.real = info.spin->Take(AsReal(m, at));
-            break;
-        case TSettingType::Integer:
-            s.*info.integer = info.spin->TakeInt(AsInt32(m, at));
-            break;
-        case TSettingType::Choice:
-            s.*info.integer = static_cast<int32_t>(AsInteger(m, at, 0, 2));
-            break;
-        case TSettingType::Boolean:
-            s.*info.boolean = AsBool(m, at);
-            break;
-        case TSettingType::Colour:
-            s.*info.colour = AsColour(m, at);
-            break;
-        case TSettingType::Font:
-            s.*info.font = FontFromJson(m, at, s.*info.font);
-            break;
+        case TSettingType::Text: s.*info.text = AsAnsiText(m, at); break;
+        case TSettingType::Real: s.*info.real = info.spin->Take(AsReal(m, at)); break;
+        case TSettingType::Integer: s.*info.integer = info.spin->TakeInt(AsInt32(m, at)); break;
+        case TSettingType::Choice: s.*info.integer = static_cast<int32_t>(AsInteger(m, at, 0, 2)); break;
+        case TSettingType::Boolean: s.*info.boolean = AsBool(m, at); break;
+        case TSettingType::Colour: s.*info.colour = AsColour(m, at); break;
+        case TSettingType::Font: s.*info.font = FontFromJson(m, at, s.*info.font); break;
         }
     }
     o.CheckAllKnown();

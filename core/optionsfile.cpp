@@ -41,7 +41,4 @@ bool SaveOptions(const TLanguageOptions &options, const QString &folder, TError 
         error);
 }
 
-int CheckedLanguageItem(int32_t languagesetto)
-{
-    return languagesetto >= 0 && languagesetto <= 3 ? languagesetto : 1;
-}
+int CheckedLanguageItem(int32_t languagesetto) { return languagesetto >= 0 && languagesetto <= 3 ? languagesetto : 1; }

@@ -1,8 +1,8 @@
 #include "core/projectfile.h"
 
+#include "core/binio.h"
 #include "core/codepage.h"
 #include "core/document.h"
-#include "core/binio.h"
 #include "core/dynaarray.h"
 #include "core/safefile.h"
 #include "core/settings.h"
@@ -18,12 +18,12 @@ namespace {
 
 // Smallest number of bytes one item of a counted list takes in the file; a
 // count that the remaining bytes cannot hold is refused before any loop.
-constexpr qint64 kMinCategory = 4 + 4;              // empty name, no fields
+constexpr qint64 kMinCategory = 4 + 4;                      // empty name, no fields
 constexpr qint64 kMinField = 4 + 4 + 4 + 8 + 8 + 4 + 4 + 4; // A4..A11 with empty texts and lists
-constexpr qint64 kMinVariantRow = 4;                // cell count
-constexpr qint64 kMinCell = 4;                      // empty text
-constexpr qint64 kMinPicture = 8 + 4;               // width, empty file name
-constexpr qint64 kMinKatProps = 1;                  // present byte 0
+constexpr qint64 kMinVariantRow = 4;                        // cell count
+constexpr qint64 kMinCell = 4;                              // empty text
+constexpr qint64 kMinPicture = 8 + 4;                       // width, empty file name
+constexpr qint64 kMinKatProps = 1;                          // present byte 0
 
 class EReadError : public std::runtime_error {
 public:
@@ -308,21 +308,11 @@ void ReadSetting(TReader &r, TLayoutSettings &s, const TSettingInfo &info)
 {
     r.Item("Einstellung %1", info.name);
     switch (info.type) {
-    case TSettingType::Text:
-        s.*info.text = r.Text();
-        break;
-    case TSettingType::Real:
-        s.*info.real = info.spin->Take(r.Real());
-        break;
-    case TSettingType::Integer:
-        s.*info.integer = info.spin->TakeInt(r.Int());
-        break;
-    case TSettingType::Boolean:
-        s.*info.boolean = r.Bool();
-        break;
-    case TSettingType::Colour:
-        s.*info.colour = static_cast<TColorRef>(r.Int());
-        break;
+    case TSettingType::Text: s.*info.text = r.Text(); break;
+    case TSettingType::Real: s.*info.real = info.spin->Take(r.Real()); break;
+    case TSettingType::Integer: s.*info.integer = info.spin->TakeInt(r.Int()); break;
+    case TSettingType::Boolean: s.*info.boolean = r.Bool(); break;
+    case TSettingType::Colour: s.*info.colour = static_cast<TColorRef>(r.Int()); break;
     case TSettingType::Font:
         r.Enter("Schriftart %1", info.name);
         s.*info.font = ReadFont(r);
@@ -464,25 +454,13 @@ void WriteSection(TWriter &w, const TLayoutSettings &s, TFileSection section)
         if (info.section != section)
             continue;
         switch (info.type) {
-        case TSettingType::Text:
-            w.Text(s.*info.text);
-            break;
-        case TSettingType::Real:
-            w.Real(s.*info.real);
-            break;
+        case TSettingType::Text: w.Text(s.*info.text); break;
+        case TSettingType::Real: w.Real(s.*info.real); break;
         case TSettingType::Integer:
-        case TSettingType::Choice:
-            w.Int(s.*info.integer);
-            break;
-        case TSettingType::Boolean:
-            w.Bool(s.*info.boolean);
-            break;
-        case TSettingType::Colour:
-            w.Int(static_cast<int32_t>(s.*info.colour));
-            break;
-        case TSettingType::Font:
-            WriteFont(w, s.*info.font);
-            break;
+        case TSettingType::Choice: w.Int(s.*info.integer); break;
+        case TSettingType::Boolean: w.Bool(s.*info.boolean); break;
+        case TSettingType::Colour: w.Int(static_cast<int32_t>(s.*info.colour)); break;
+        case TSettingType::Font: WriteFont(w, s.*info.font); break;
         }
     }
 }

@@ -108,26 +108,16 @@ bool TLayoutSettings::operator==(const TLayoutSettings &o) const
     for (const TSettingInfo &info : LayoutSettingList()) {
         bool same = false;
         switch (info.type) {
-        case TSettingType::Text:
-            same = this->*info.text == o.*info.text;
-            break;
+        case TSettingType::Text: same = this->*info.text == o.*info.text; break;
         case TSettingType::Real:
             // Bitwise, so that -0 and 0 differ and a NaN equals itself.
             same = std::memcmp(&(this->*info.real), &(o.*info.real), sizeof(double)) == 0;
             break;
         case TSettingType::Integer:
-        case TSettingType::Choice:
-            same = this->*info.integer == o.*info.integer;
-            break;
-        case TSettingType::Boolean:
-            same = this->*info.boolean == o.*info.boolean;
-            break;
-        case TSettingType::Colour:
-            same = this->*info.colour == o.*info.colour;
-            break;
-        case TSettingType::Font:
-            same = this->*info.font == o.*info.font;
-            break;
+        case TSettingType::Choice: same = this->*info.integer == o.*info.integer; break;
+        case TSettingType::Boolean: same = this->*info.boolean == o.*info.boolean; break;
+        case TSettingType::Colour: same = this->*info.colour == o.*info.colour; break;
+        case TSettingType::Font: same = this->*info.font == o.*info.font; break;
         }
         if (!same)
             return false;

@@ -35,10 +35,10 @@ struct TFontSetting {
     uint8_t charset = 0; // 0 ANSI, 1 default
     TColorRef color = clWindowText;
     QString name;
-    uint8_t pitch = 0;  // 0 default, 1 variable, 2 fixed
-    int32_t ppi = 96;   // pixels per inch at which the size was taken
-    int32_t size = 10;  // points
-    uint8_t style = 0;  // fsBold | fsItalic | ...
+    uint8_t pitch = 0; // 0 default, 1 variable, 2 fixed
+    int32_t ppi = 96;  // pixels per inch at which the size was taken
+    int32_t size = 10; // points
+    uint8_t style = 0; // fsBold | fsItalic | ...
 
     bool operator==(const TFontSetting &o) const
     {
@@ -77,7 +77,7 @@ extern const char *const kMakerAddress;
 
 struct TLayoutSettings {
     // "Hintergrund" and "Logo": picture file names
-    QString FilenameEdit2;                          // background picture
+    QString FilenameEdit2;                             // background picture
     QString FilenameEdit1 = "logo velmora200x200.gif"; // logo, relative to the current folder
 
     // "Ränder und Abstände" (mm)

@@ -4,8 +4,8 @@
 // fields into a document, the copies equal what was pasted, and the part and
 // the document's own category stay as they were.
 
-#include "core/document.h"
 #include "core/clipboardform.h"
+#include "core/document.h"
 #include "fuzzcheck.h"
 
 #include <QByteArray>
@@ -46,7 +46,8 @@ void PasteCategories(const TFormDocument &part, int32_t at)
         Require(doc.InsertKatCopy(at + i, *part.Kat(i)) != nullptr, "a pasted category is not inserted");
     Require(doc.KatCount() == before.KatCount() + part.KatCount(), "pasting categories loses or adds some");
     for (int32_t i = 0; i < part.KatCount(); ++i)
-        Require(TFormDocument::SameKat(*doc.Kat(at + i), *part.Kat(i)), "a pasted category differs from the copied one");
+        Require(TFormDocument::SameKat(*doc.Kat(at + i), *part.Kat(i)),
+                "a pasted category differs from the copied one");
     const int32_t kept = at == 0 ? part.KatCount() : 0;
     Require(TFormDocument::SameKat(*doc.Kat(kept), *before.Kat(0)), "pasting categories changes the one already there");
 }

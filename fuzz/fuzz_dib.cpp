@@ -25,10 +25,7 @@ uint32_t PaletteColour(const dib &d, uint32_t value)
     return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
 }
 
-bool IsGrey(uint32_t rgb)
-{
-    return (rgb & 0xFF) == ((rgb >> 8) & 0xFF) && (rgb & 0xFF) == ((rgb >> 16) & 0xFF);
-}
+bool IsGrey(uint32_t rgb) { return (rgb & 0xFF) == ((rgb >> 8) & 0xFF) && (rgb & 0xFF) == ((rgb >> 16) & 0xFF); }
 
 } // namespace
 
@@ -61,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int32_t w = DibWidth(d), h = DibHeight(d);
     Require(w > 0 && h > 0 && int64_t(w) * h <= kDibMaxFilePixels, "an opened picture is beyond the limits");
     const int bits = DibBits(d);
-    Require(bits == 1 || bits == 4 || bits == 8 || bits == 24, "an opened picture has a depth the library does not hold");
+    Require(bits == 1 || bits == 4 || bits == 8 || bits == 24,
+            "an opened picture has a depth the library does not hold");
 
     // A grid of at most 256 x 256 pixels is checked, so a large picture costs
     // the processing alone.

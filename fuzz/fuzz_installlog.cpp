@@ -20,10 +20,7 @@ bool StaysBelow(const QString &name)
 }
 
 // A name that does not lie below the folder it is appended to.
-bool IsAbsolute(const QString &name)
-{
-    return name.startsWith('/') || name.startsWith('\\');
-}
+bool IsAbsolute(const QString &name) { return name.startsWith('/') || name.startsWith('\\'); }
 
 } // namespace
 
@@ -45,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const InstallEntry &entry : log.entries) {
         Require(entry.name.size() <= kMaxEntryText && entry.marker.size() <= kMaxEntryText,
                 "an entry is longer than its limit");
-        Require(StaysBelow(entry.name) && !IsAbsolute(entry.name), "an entry names a file outside the installer's folder");
+        Require(StaysBelow(entry.name) && !IsAbsolute(entry.name),
+                "an entry names a file outside the installer's folder");
         Require(!IsShortcutMarker(entry.marker) || (!entry.marker.contains('/') && !entry.marker.contains('\\')),
                 "a shortcut name holds a path");
     }

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     int32_t expected = 1;
     if (size >= 4) {
-        const uint32_t v = uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) |
-                           (uint32_t(data[3]) << 24);
+        const uint32_t v =
+            uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 24);
         std::memcpy(&expected, &v, sizeof expected);
     }
     TLanguageOptions options;

@@ -9,10 +9,7 @@
 
 namespace {
 
-QString WithSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith('/') ? folder : folder + '/';
-}
+QString WithSlash(const QString &folder) { return folder.isEmpty() || folder.endsWith('/') ? folder : folder + '/'; }
 
 // Only the execute permission travels with a copy: without it the installed
 // program could not start. Execution is granted to whoever may read the copy.
@@ -53,9 +50,9 @@ QString CopyStatusText(const QString &source, const QString &destination)
 
 QString CopyErrorText(const QString &source, const QString &destination)
 {
-    return QStringLiteral("Error while copying the file \r\n") + source + QStringLiteral("\r\n to \r\n") + destination
-           + QStringLiteral(" ! This probably means that the program is still running. Terminate the program or "
-                            "restart your computer.");
+    return QStringLiteral("Error while copying the file \r\n") + source + QStringLiteral("\r\n to \r\n") + destination +
+           QStringLiteral(" ! This probably means that the program is still running. Terminate the program or "
+                          "restart your computer.");
 }
 
 bool CopyInstallFile(const QString &source, const QString &destination, InstallReport &report)
@@ -124,8 +121,7 @@ InstallOutcome RunInstallation(const InstallLog &log, const QString &sourceDir, 
             if (IsProgramEntry(sourceDir, entry.name)) {
                 outcome.programToStart = target;
                 if (desktopShortcuts && !desktop.isEmpty())
-                    CreateShortcut(desktop + entry.marker + QStringLiteral(".desktop"), entry.marker, target,
-                                   destDir);
+                    CreateShortcut(desktop + entry.marker + QStringLiteral(".desktop"), entry.marker, target, destDir);
             }
         } else if (entry.marker == kMarkerUninstaller && platform.PerUser) {
             CreateShortcut(group + QStringLiteral("Uninstall.desktop"), QStringLiteral("Uninstall"), target, destDir);

@@ -90,8 +90,8 @@ bool IsAbsolute(const QString &name)
 
 bool IsShortcutMarker(const QString &marker)
 {
-    return marker != kMarkerExec && marker != kMarkerAutostart && marker != kMarkerNo
-           && marker != kMarkerUninstaller && marker != kMarkerNoIfNotExist;
+    return marker != kMarkerExec && marker != kMarkerAutostart && marker != kMarkerNo && marker != kMarkerUninstaller &&
+           marker != kMarkerNoIfNotExist;
 }
 
 QString EntryPath(const QString &name) { return QString(name).replace('\\', '/'); }

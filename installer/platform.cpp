@@ -83,7 +83,8 @@ Platform Platform::FromEnvironment()
     p.root = qEnvironmentVariable("SETUPLY_ROOT");
     while (p.root.endsWith('/'))
         p.root.chop(1);
-    const QString home = WithSlash(qEnvironmentVariableIsEmpty("HOME") ? QDir::homePath() : qEnvironmentVariable("HOME"));
+    const QString home =
+        WithSlash(qEnvironmentVariableIsEmpty("HOME") ? QDir::homePath() : qEnvironmentVariable("HOME"));
     p.dataHome = XdgFolder("XDG_DATA_HOME", home, QStringLiteral(".local/share"));
     p.desktopDir = XdgFolder("XDG_DESKTOP_DIR", home, QStringLiteral("Desktop"));
     return p;
@@ -95,7 +96,8 @@ QString Platform::WinDir() const { return root + QStringLiteral("/usr/local/bin/
 
 QString Platform::GetProgramsFolder() const
 {
-    return PerUser ? dataHome + QStringLiteral("applications/") : root + QStringLiteral("/usr/local/share/applications/");
+    return PerUser ? dataHome + QStringLiteral("applications/")
+                   : root + QStringLiteral("/usr/local/share/applications/");
 }
 
 QString Platform::GetSpecialFolder(int folderId) const
@@ -118,18 +120,17 @@ QString DesktopExecLine(const QString &target)
     return QStringLiteral("xdg-open ") + ExecArgument(target);
 }
 
-bool CreateShortcut(const QString &linkFile, const QString &name, const QString &target,
-                    const QString &workingFolder)
+bool CreateShortcut(const QString &linkFile, const QString &name, const QString &target, const QString &workingFolder)
 {
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + EscapeValue(name)
-                         + QStringLiteral("\nExec=") + EscapeValue(DesktopExecLine(target))
-                         + QStringLiteral("\nPath=") + EscapeValue(workingFolder) + '\n';
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + EscapeValue(name) +
+                         QStringLiteral("\nExec=") + EscapeValue(DesktopExecLine(target)) + QStringLiteral("\nPath=") +
+                         EscapeValue(workingFolder) + '\n';
     // File managers start a launcher on the desktop only when it is
     // executable; the menus do not mind the bit.
     return WriteTextFile(linkFile, text,
-                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                             | QFileDevice::ExeOther);
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                             QFileDevice::ExeOther);
 }
 
 bool RegisterUninstaller(const Platform &platform, const QString &destDirName, const QString &entryName,
@@ -137,12 +138,12 @@ bool RegisterUninstaller(const Platform &platform, const QString &destDirName, c
 {
     const QString keyFile = platform.UninstallKeyFile(destDirName);
     QDir().mkpath(QFileInfo(keyFile).path());
-    const QString text = QStringLiteral("[Uninstall]\nDisplayName=") + EscapeValue(destDirName)
-                         + QStringLiteral("\nUninstallString=")
-                         + EscapeValue(platform.WinDir() + entryName + QStringLiteral(" \"") + destDir + '"') + '\n';
+    const QString text = QStringLiteral("[Uninstall]\nDisplayName=") + EscapeValue(destDirName) +
+                         QStringLiteral("\nUninstallString=") +
+                         EscapeValue(platform.WinDir() + entryName + QStringLiteral(" \"") + destDir + '"') + '\n';
     return WriteTextFile(keyFile, text,
-                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                             | QFileDevice::ReadOther);
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther);
 }
 
 void OpenWithShell(const QString &path, const QString &workingFolder)

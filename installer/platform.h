@@ -32,8 +32,7 @@ struct Platform {
 
 // Writes a freedesktop launcher named name that starts target in
 // workingFolder. False when it could not be written.
-bool CreateShortcut(const QString &linkFile, const QString &name, const QString &target,
-                    const QString &workingFolder);
+bool CreateShortcut(const QString &linkFile, const QString &name, const QString &target, const QString &workingFolder);
 
 // Writes the uninstall key file: DisplayName and UninstallString.
 bool RegisterUninstaller(const Platform &platform, const QString &destDirName, const QString &entryName,

@@ -40,10 +40,7 @@ QString CompletionText(bool desktopShortcuts, bool startProgram)
     return text;
 }
 
-bool IsSilentCommandLine(int argc, const char *const *argv)
-{
-    return argc > 1 && std::strcmp(argv[1], "-silent") == 0;
-}
+bool IsSilentCommandLine(int argc, const char *const *argv) { return argc > 1 && std::strcmp(argv[1], "-silent") == 0; }
 
 int ReportCorruptInstallLog(bool silent)
 {

@@ -18,7 +18,8 @@ namespace {
 QFont SetuplyFont(int pixelSize, QFont::Weight weight)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setFamilies(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -89,8 +90,8 @@ QString WithLineFeeds(QString text)
 
 WelcomeForm::WelcomeForm(const QString &progName, const QString &sourceDir, const QString &defaultDest,
                          const QString &destDirName)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       destDirName(destDirName)
 {
     setObjectName(QStringLiteral("WelcomeForm"));
@@ -131,11 +132,12 @@ WelcomeForm::WelcomeForm(const QString &progName, const QString &sourceDir, cons
     for (QCheckBox *box : {desktopOption, startOption})
         box->setFont(QFont());
 
-    QLabel *note = Label(this,
-                         WithLineFeeds(QStringLiteral("This program has an uninstall program. You find it in the windows "
-                                                      "control panel under Software.\r\rWith the command line parameter "
-                                                      "-silent you can install without user interaction")),
-                         {8, 224, 503, 53});
+    QLabel *note =
+        Label(this,
+              WithLineFeeds(QStringLiteral("This program has an uninstall program. You find it in the windows "
+                                           "control panel under Software.\r\rWith the command line parameter "
+                                           "-silent you can install without user interaction")),
+              {8, 224, 503, 53});
     note->setObjectName(QStringLiteral("note"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -179,8 +181,7 @@ void WelcomeForm::ConfirmQuit()
 {
     if (QMessageBox::question(this, QStringLiteral("Quit program"),
                               QStringLiteral("Do you really want to quit the program?"),
-                              QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes)
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         emit QuitRequested();
 }
 

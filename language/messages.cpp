@@ -5,7 +5,8 @@ namespace {
 const TMessage kMessages[] = {
     {msgRestartProgram, u"Bitte schließen Sie das Program und starten Sie es neu."},
     {msgTranslateTitle, u"Übersetzen"},
-    {msgDeleteCategoryQuestion, u"Wollen Sie die folgende Kategorie und alle enthaltenden Formularfelder wirklich endgültig löschen: "},
+    {msgDeleteCategoryQuestion,
+     u"Wollen Sie die folgende Kategorie und alle enthaltenden Formularfelder wirklich endgültig löschen: "},
     {msgDeleteCategoryTitle, u"Kategorie löschen"},
     {msgSaveChangesQuestion, u"Die Datei wurde noch nicht gespeichert. Wollen Sie jetzt speichern?"},
     {msgSaveTitle, u"Speichern"},

@@ -192,8 +192,7 @@ void TTranslation::ReadRows(QIODevice &file)
                 if (got > 0 && !cells[0].isEmpty())
                     collected.push_back(MakeRow(cells, got < kTransColumns ? got : kTransColumns));
                 AppendRows(collected);
-                throw EInOutError(e.reason(),
-                                  {Tx("Zeile %1 von %2", {QString::number(r + 1), QString::number(rows)})});
+                throw EInOutError(e.reason(), {Tx("Zeile %1 von %2", {QString::number(r + 1), QString::number(rows)})});
             }
             collected.push_back(MakeRow(cells, columns < kTransColumns ? columns : kTransColumns));
         }

@@ -234,18 +234,18 @@ const TButtonLooks &TFormWriter::Looks(TPdfFieldKind kind, double w, double h)
     QByteArray mark;
     if (kind == TPdfFieldKind::Check) {
         // A tick drawn as a line, so no font has to be at hand.
-        mark = "0 G 1 J 1 j " + Num(std::max(0.8, s * 0.1)) + " w " + Num(w / 2 - s * 0.28) + ' ' +
-               Num(h / 2) + " m " + Num(w / 2 - s * 0.08) + ' ' + Num(h / 2 - s * 0.22) + " l " +
-               Num(w / 2 + s * 0.28) + ' ' + Num(h / 2 + s * 0.26) + " l S\n";
+        mark = "0 G 1 J 1 j " + Num(std::max(0.8, s * 0.1)) + " w " + Num(w / 2 - s * 0.28) + ' ' + Num(h / 2) + " m " +
+               Num(w / 2 - s * 0.08) + ' ' + Num(h / 2 - s * 0.22) + " l " + Num(w / 2 + s * 0.28) + ' ' +
+               Num(h / 2 + s * 0.26) + " l S\n";
     } else {
         // A dot: a circle of four Bézier arcs.
         const double r = s * 0.22, k = r * 0.5523, cx = w / 2, cy = h / 2;
         mark = "0 g " + Num(cx + r) + ' ' + Num(cy) + " m " + Num(cx + r) + ' ' + Num(cy + k) + ' ' + Num(cx + k) +
-               ' ' + Num(cy + r) + ' ' + Num(cx) + ' ' + Num(cy + r) + " c " + Num(cx - k) + ' ' + Num(cy + r) +
-               ' ' + Num(cx - r) + ' ' + Num(cy + k) + ' ' + Num(cx - r) + ' ' + Num(cy) + " c " +
-               Num(cx - r) + ' ' + Num(cy - k) + ' ' + Num(cx - k) + ' ' + Num(cy - r) + ' ' + Num(cx) + ' ' +
-               Num(cy - r) + " c " + Num(cx + k) + ' ' + Num(cy - r) + ' ' + Num(cx + r) + ' ' + Num(cy - k) +
-               ' ' + Num(cx + r) + ' ' + Num(cy) + " c f\n";
+               ' ' + Num(cy + r) + ' ' + Num(cx) + ' ' + Num(cy + r) + " c " + Num(cx - k) + ' ' + Num(cy + r) + ' ' +
+               Num(cx - r) + ' ' + Num(cy + k) + ' ' + Num(cx - r) + ' ' + Num(cy) + " c " + Num(cx - r) + ' ' +
+               Num(cy - k) + ' ' + Num(cx - k) + ' ' + Num(cy - r) + ' ' + Num(cx) + ' ' + Num(cy - r) + " c " +
+               Num(cx + k) + ' ' + Num(cy - r) + ' ' + Num(cx + r) + ' ' + Num(cy - k) + ' ' + Num(cx + r) + ' ' +
+               Num(cy) + " c f\n";
     }
     const QByteArray pressed = "0.75 g 0 0 " + Num(w) + ' ' + Num(h) + " re f\n";
     TButtonLooks l;
@@ -292,8 +292,8 @@ void TFormWriter::Widget(const TPdfWidget &w, PdfDictionary &annotation)
     const double top = box.GetBottom() + box.GetHeight() - margin.y() * scale;
     annotation.AddKey(PdfName("Type"), PdfName("Annot"));
     annotation.AddKey(PdfName("Subtype"), PdfName("Widget"));
-    annotation.AddKey(PdfName("Rect"), Rect(left + w.x * scale, top - (w.y + w.h) * scale,
-                                            left + (w.x + w.w) * scale, top - w.y * scale));
+    annotation.AddKey(PdfName("Rect"), Rect(left + w.x * scale, top - (w.y + w.h) * scale, left + (w.x + w.w) * scale,
+                                            top - w.y * scale));
     annotation.AddKey(PdfName("P"), page->GetObject()->Reference());
     // Printed with the page, so a filled-in form prints its answers.
     annotation.AddKey(PdfName("F"), PdfObject(pdf_int64(4)));
@@ -401,8 +401,8 @@ void TFormWriter::Write(const std::vector<TPdfCategory> &categories)
 
 } // namespace
 
-bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper,
-                      int dpi, int pages, QByteArray *out, TText *reason)
+bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper, int dpi,
+                      int pages, QByteArray *out, TText *reason)
 {
     static const TQuietPoDoFo quiet;
     try {
@@ -420,9 +420,8 @@ bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fi
             const PdfRect box = doc.GetPage(i)->GetMediaBox();
             if (std::abs(box.GetWidth() - w) > 1.5 || std::abs(box.GetHeight() - h) > 1.5) {
                 *reason = Tx("Seite %1 misst %2 × %3 pt statt %4 × %5 pt",
-                             {QString::number(i + 1), QString::number(box.GetWidth()),
-                              QString::number(box.GetHeight()), QString::number(w, 'f', 1),
-                              QString::number(h, 'f', 1)});
+                             {QString::number(i + 1), QString::number(box.GetWidth()), QString::number(box.GetHeight()),
+                              QString::number(w, 'f', 1), QString::number(h, 'f', 1)});
                 return false;
             }
         }

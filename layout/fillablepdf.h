@@ -52,5 +52,5 @@ std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLay
 // sheet in PDF units, the paper's margins that of the printable area on it.
 // False with a reason when the PDF cannot be read or its pages are not the
 // `pages` sheets of that paper.
-bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper,
-                      int dpi, int pages, QByteArray *out, TText *reason);
+bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper, int dpi,
+                      int pages, QByteArray *out, TText *reason);

@@ -1,9 +1,9 @@
 #include "layout/layoutpass.h"
 
 #include "core/document.h"
+#include "core/settings.h"
 #include "layout/fonts.h"
 #include "layout/picturecache.h"
-#include "core/settings.h"
 
 #include <QRect>
 

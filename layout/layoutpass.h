@@ -92,8 +92,8 @@ struct TPrinterPage {
 
 struct TLayoutInput {
     TPrinterPage printer;
-    int dpi = 96;       // of the canvas
-    double zoom = 100;  // percent
+    int dpi = 96;      // of the canvas
+    double zoom = 100; // percent
 };
 
 // The fonts of a pass, scaled by its zoom, and their line heights.
@@ -130,10 +130,10 @@ struct TPlacedElement {
     // width and wrapped height.
     double w = 0;
     double h = 0;
-    int32_t T = 0;        // headings: line height of the heading font
+    int32_t T = 0;          // headings: line height of the heading font
     bool hasFields = false; // headings
-    double nameX = 0;     // headings: where the name starts (after a picture before it)
-    int32_t labelW = 0;   // single-answer check boxes
+    double nameX = 0;       // headings: where the name starts (after a picture before it)
+    int32_t labelW = 0;     // single-answer check boxes
     TPicturePlacement placement = TPicturePlacement::Below; // pictures
 };
 

@@ -26,18 +26,15 @@ TError PictureError(const QString &fileName)
 {
     int32_t width = 0, height = 0;
     switch (DibLastError(&width, &height)) {
-    case kDibOk:
-        return TError();
+    case kDibOk: return TError();
     case kDibTooLarge:
         if (width > 0 && height > 0)
             return FileError(fileName, Tx("Das Bild ist mit %1 × %2 Pixeln größer als erlaubt (höchstens %3 Megapixel)",
                                           {QString::number(width), QString::number(height),
                                            QString::number(kDibMaxFilePixels >> 20)}));
         return FileError(fileName, Tx("Die Bilddatei ist größer als erlaubt"));
-    case kDibDamaged:
-        return FileError(fileName, Tx("Die Datei ist kein lesbares Bild oder ist beschädigt"));
-    default:
-        return FileError(fileName, Tx("Die Bilddatei fehlt oder kann nicht gelesen werden"));
+    case kDibDamaged: return FileError(fileName, Tx("Die Datei ist kein lesbares Bild oder ist beschädigt"));
+    default: return FileError(fileName, Tx("Die Bilddatei fehlt oder kann nicht gelesen werden"));
     }
 }
 

@@ -4,8 +4,8 @@
 // the printer page changes; each paint draws only the part of the page that
 // is to be shown, so memory stays bounded by the visible area at any zoom.
 
-#include "layout/renderer.h"
 #include "core/settings.h"
+#include "layout/renderer.h"
 
 #include <QImage>
 #include <QRect>

@@ -15,7 +15,6 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-
 TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom,
                      bool Printing)
     : ctx(ctx), measurer(device), pictures(ctx.doc->afilename),
@@ -167,14 +166,13 @@ QByteArray LayoutJson(const TPageLayout &layout)
         {QLatin1String("FH"), g.FH},
         {QLatin1String("CT"), g.CT},
         {QLatin1String("CL"), g.CL},
-        {QLatin1String("lineHeights"),
-         QJsonObject{{QLatin1String("header"), f.headerTH},
-                     {QLatin1String("footer"), f.footerTH},
-                     {QLatin1String("heading"), f.headingTH},
-                     {QLatin1String("headingNoFields"), f.headingNoFieldsTH},
-                     {QLatin1String("intro"), f.introTH},
-                     {QLatin1String("textLabel"), f.textLabelTH},
-                     {QLatin1String("checkLabel"), f.checkLabelTH}}},
+        {QLatin1String("lineHeights"), QJsonObject{{QLatin1String("header"), f.headerTH},
+                                                   {QLatin1String("footer"), f.footerTH},
+                                                   {QLatin1String("heading"), f.headingTH},
+                                                   {QLatin1String("headingNoFields"), f.headingNoFieldsTH},
+                                                   {QLatin1String("intro"), f.introTH},
+                                                   {QLatin1String("textLabel"), f.textLabelTH},
+                                                   {QLatin1String("checkLabel"), f.checkLabelTH}}},
         {QLatin1String("pages"), layout.pages},
         {QLatin1String("elements"), elements},
     };
@@ -219,8 +217,8 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
     if (kind == TPdfKind::Fillable) {
         QByteArray fillable;
         TText reason;
-        if (!AddPdfFormFields(pdf, PdfFormFields(*ctx.doc, layout), printer.pageLayout(), printer.resolution(),
-                              pages, &fillable, &reason)) {
+        if (!AddPdfFormFields(pdf, PdfFormFields(*ctx.doc, layout), printer.pageLayout(), printer.resolution(), pages,
+                              &fillable, &reason)) {
             *error = FileError(path, reason);
             return 0;
         }
@@ -246,8 +244,8 @@ bool WritePngFile(const QString &path, const QImage &image, TError *error)
             QImageWriter writer(&file, "png");
             if (writer.write(image))
                 return true;
-            *failure = FileError(QString(), Tx("Das Bild kann nicht als PNG geschrieben werden: %1",
-                                               {writer.errorString()}));
+            *failure =
+                FileError(QString(), Tx("Das Bild kann nicht als PNG geschrieben werden: %1", {writer.errorString()}));
             return false;
         },
         error);

@@ -1,11 +1,11 @@
 #include "layout/renderer.h"
 
 #include "core/document.h"
-#include "layout/fonts.h"
-#include "layout/picturecache.h"
 #include "core/settings.h"
-#include "pictures/drawdib.h"
+#include "layout/fonts.h"
 #include "layout/pagepictures.h"
+#include "layout/picturecache.h"
+#include "pictures/drawdib.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -63,10 +63,10 @@ void Draw(QPainter &canvas, const dib &d, int x, int y, int w, int h)
 
 } // namespace
 
-TPageRenderer::TPageRenderer(const TRenderContext &ctx, const TPageLayout &layout, TPictureCache &pictures,
-                             int Width, int Height, bool Printing)
-    : ctx(ctx), s(*ctx.settings), layout(layout), pictures(pictures),
-      units{layout.geometry.dpi, layout.geometry.zoom}, W(Width), H(Height), Printing(Printing)
+TPageRenderer::TPageRenderer(const TRenderContext &ctx, const TPageLayout &layout, TPictureCache &pictures, int Width,
+                             int Height, bool Printing)
+    : ctx(ctx), s(*ctx.settings), layout(layout), pictures(pictures), units{layout.geometry.dpi, layout.geometry.zoom},
+      W(Width), H(Height), Printing(Printing)
 {
 }
 
@@ -103,15 +103,9 @@ bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
                     ++i;
                 break;
             }
-            case TElementType::Picture:
-                Picture(canvas, e);
-                break;
-            case TElementType::Intro:
-                Intro(canvas, e);
-                break;
-            case TElementType::Field:
-                Field(canvas, e);
-                break;
+            case TElementType::Picture: Picture(canvas, e); break;
+            case TElementType::Intro: Intro(canvas, e); break;
+            case TElementType::Field: Field(canvas, e); break;
             }
         }
         // The next page's start strokes the frame over this page's content.
@@ -179,8 +173,8 @@ void TPageRenderer::Header(QPainter &canvas)
     if (ctx.pictures && HasPicture(ctx.pictures->di3) && s.LogoChecked) {
         const dib &d = ctx.pictures->di3;
         const int lw = TruncPx(units.Cm(s.BreitEd3));
-        const int lh = s.sverhlogo ? static_cast<int>(int64_t(DibHeight(d)) * lw / DibWidth(d))
-                                   : TruncPx(units.Cm(s.HochEd3));
+        const int lh =
+            s.sverhlogo ? static_cast<int>(int64_t(DibHeight(d)) * lw / DibWidth(d)) : TruncPx(units.Cm(s.HochEd3));
         Draw(canvas, d, indent, g.top, lw, lh);
         offset = lw + g.gap;
     }
@@ -234,8 +228,7 @@ void TPageRenderer::Frame(QPainter &canvas)
     canvas.drawArc(QRect(W - r, H - b, r, b), quarter, quarter);
 }
 
-void TPageRenderer::Text(QPainter &canvas, const QFont &font, const QColor &color, int x, int y,
-                         const QString &text)
+void TPageRenderer::Text(QPainter &canvas, const QFont &font, const QColor &color, int x, int y, const QString &text)
 {
     if (text.isEmpty())
         return;
@@ -244,8 +237,8 @@ void TPageRenderer::Text(QPainter &canvas, const QFont &font, const QColor &colo
     canvas.drawText(QPoint(x, y + measurer->Ascent(font)), text);
 }
 
-void TPageRenderer::LabelLines(QPainter &canvas, const QFont &font, const QColor &color, int x, int y,
-                               int lineHeight, QString label)
+void TPageRenderer::LabelLines(QPainter &canvas, const QFont &font, const QColor &color, int x, int y, int lineHeight,
+                               QString label)
 {
     while (!label.isEmpty()) {
         const QString line = PopLine(label);
@@ -271,8 +264,7 @@ void TPageRenderer::Heading(QPainter &canvas, const TPlacedElement &e, const TPl
     const int x = RoundPx(e.nameX);
     const int y = e.y + (e.hasFields ? T / 4 : T / 2);
     if (s.UnterlegeKategorie && !name.isEmpty())
-        canvas.fillRect(QRect(x, y, measurer->Width(font, name), measurer->LineHeight(font)),
-                        ResolveColor(s.Shape3));
+        canvas.fillRect(QRect(x, y, measurer->Width(font, name), measurer->LineHeight(font)), ResolveColor(s.Shape3));
     Text(canvas, font, FontColor(s.FontDialog2), x, y, name);
 }
 
@@ -291,8 +283,8 @@ void TPageRenderer::Intro(QPainter &canvas, const TPlacedElement &e)
     const KatProps *props = ctx.doc->Kat(e.category)->props;
     canvas.setFont(layout.fonts.intro);
     canvas.setPen(FontColor(s.FontDialog4));
-    canvas.drawText(QRect(RoundPx(e.x), e.y, std::max(0, TruncPx(e.w)), TruncPx(e.h)), IntroTextFlags() | Qt::TextDontClip,
-                    IntroDisplayText(WStr(props->introtext)));
+    canvas.drawText(QRect(RoundPx(e.x), e.y, std::max(0, TruncPx(e.w)), TruncPx(e.h)),
+                    IntroTextFlags() | Qt::TextDontClip, IntroDisplayText(WStr(props->introtext)));
 }
 
 void TPageRenderer::Field(QPainter &canvas, const TPlacedElement &e)
@@ -304,14 +296,14 @@ void TPageRenderer::Field(QPainter &canvas, const TPlacedElement &e)
     const QColor line = ResolveColor(s.Shape11), fill = ResolveColor(s.Shape7);
     const int pw = units.Mm(s.LineWidthEd);
     if (e.kind == fkText) {
-        FillOutlineRect(canvas, RoundPx(e.x), e.y, RoundPx(e.x + e.w) + pw / 2, e.y + TruncPx(e.h) + pw / 2, fill,
-                        line, pw);
+        FillOutlineRect(canvas, RoundPx(e.x), e.y, RoundPx(e.x + e.w) + pw / 2, e.y + TruncPx(e.h) + pw / 2, fill, line,
+                        pw);
         LabelLines(canvas, f.textLabel, FontColor(s.FontDialog5), RoundPx(e.x + g.gap), e.y, f.textLabelTH, label);
         return;
     }
     const double side = e.w;
-    FillOutlineRect(canvas, RoundPx(e.x), e.y, RoundPx(e.x + side + pw / 2), RoundPx(e.y + side + pw / 2), fill,
-                    line, pw);
+    FillOutlineRect(canvas, RoundPx(e.x), e.y, RoundPx(e.x + side + pw / 2), RoundPx(e.y + side + pw / 2), fill, line,
+                    pw);
     const int lx = RoundPx(e.x + side + g.gap);
     const QColor color = FontColor(s.FontDialog3);
     if (label.contains(QLatin1Char('\r')))
@@ -320,8 +312,8 @@ void TPageRenderer::Field(QPainter &canvas, const TPlacedElement &e)
         Text(canvas, f.checkLabel, color, lx, e.y + (RoundPx(side) - f.checkLabelTH) / 2, StripControls(label));
 }
 
-bool PaintToCanvas(QPainter &Canvas, const TRenderContext &ctx, int dpi, int Width, int Height, int Page,
-                   double Zoom, bool Printing)
+bool PaintToCanvas(QPainter &Canvas, const TRenderContext &ctx, int dpi, int Width, int Height, int Page, double Zoom,
+                   bool Printing)
 {
     TLayoutInput input;
     input.printer = ctx.printer;

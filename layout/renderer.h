@@ -35,8 +35,8 @@ void OutlineRect(QPainter &p, int l, int t, int r, int b, const QColor &pen, int
 // after it included.
 class TPageRenderer {
 public:
-    TPageRenderer(const TRenderContext &ctx, const TPageLayout &layout, TPictureCache &pictures, int Width,
-                  int Height, bool Printing);
+    TPageRenderer(const TRenderContext &ctx, const TPageLayout &layout, TPictureCache &pictures, int Width, int Height,
+                  bool Printing);
     // Draws page `Page` (from 1); true when the form has more pages.
     bool DrawPage(QPainter &canvas, int Page);
 
@@ -66,5 +66,5 @@ private:
 
 // One page: a complete layout pass measured on the canvas's device, then the
 // page drawn from it. True when the form has more pages than Page.
-bool PaintToCanvas(QPainter &Canvas, const TRenderContext &ctx, int dpi, int Width, int Height, int Page,
-                   double Zoom, bool Printing);
+bool PaintToCanvas(QPainter &Canvas, const TRenderContext &ctx, int dpi, int Width, int Height, int Page, double Zoom,
+                   bool Printing);

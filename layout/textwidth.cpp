@@ -227,9 +227,9 @@ struct TTableProof {
             const uint32_t lookahead = input + 2 + 2 * inputCount;
             if (inputCount == 0)
                 pairwise = false;
-            else if (SequenceMatchable(t, sub + 4, backtrack, coverages)
-                     && SequenceMatchable(t, input + 2, inputCount, coverages)
-                     && SequenceMatchable(t, lookahead + 2, t.U16(lookahead), coverages))
+            else if (SequenceMatchable(t, sub + 4, backtrack, coverages) &&
+                     SequenceMatchable(t, input + 2, inputCount, coverages) &&
+                     SequenceMatchable(t, lookahead + 2, t.U16(lookahead), coverages))
                 Coverage(t, sub + t.U16(input + 2));
         } else {
             pairwise = false;
@@ -388,7 +388,8 @@ TPairwiseWidths::TPairwiseWidths(const QFont &font, QPaintDevice *device) : metr
     afterProbe.fill(kUnknown);
     const QRawFont raw = QRawFont::fromFont(font);
     const QFontInfo info(font);
-    if (!raw.isValid() || raw.familyName().compare(info.family(), Qt::CaseInsensitive) != 0 || raw.styleName() != info.styleName())
+    if (!raw.isValid() || raw.familyName().compare(info.family(), Qt::CaseInsensitive) != 0 ||
+        raw.styleName() != info.styleName())
         return;
     // Other shapers than OpenType's (AAT, Graphite) take these tables.
     for (const char *table : {"morx", "mort", "kerx", "trak", "Silf"})

@@ -36,10 +36,7 @@ dib SetLastError(int code, int32_t width = 0, int32_t height = 0)
 // largest picture still fits.
 constexpr qint64 kMaxFileBytes = 2 * kDibMaxPixelBytes;
 
-int64_t RowBytes(int64_t width, int bits)
-{
-    return (width * bits + 31) / 32 * 4;
-}
+int64_t RowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
 bool SizeAllowed(int64_t width, int64_t height, int bits)
 {
@@ -47,10 +44,7 @@ bool SizeAllowed(int64_t width, int64_t height, int bits)
            RowBytes(width, bits) * height <= kDibMaxPixelBytes;
 }
 
-bool ValidBits(int bits)
-{
-    return bits == 1 || bits == 4 || bits == 8 || bits == 24;
-}
+bool ValidBits(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
 
 bool Inside(const dib &d, int32_t x, int32_t y)
 {
@@ -80,25 +74,13 @@ void SetPalette(dib &d, const QList<QRgb> &colors)
     d.pal.num = uint16_t(n);
 }
 
-uint32_t ReadLE32(const QByteArray &b, qsizetype pos)
-{
-    return qFromLittleEndian<uint32_t>(b.constData() + pos);
-}
+uint32_t ReadLE32(const QByteArray &b, qsizetype pos) { return qFromLittleEndian<uint32_t>(b.constData() + pos); }
 
-uint16_t ReadLE16(const QByteArray &b, qsizetype pos)
-{
-    return qFromLittleEndian<uint16_t>(b.constData() + pos);
-}
+uint16_t ReadLE16(const QByteArray &b, qsizetype pos) { return qFromLittleEndian<uint16_t>(b.constData() + pos); }
 
-bool IsBmp(const QByteArray &b)
-{
-    return b.size() >= 30 && b.startsWith("BM");
-}
+bool IsBmp(const QByteArray &b) { return b.size() >= 30 && b.startsWith("BM"); }
 
-bool IsGif(const QByteArray &b)
-{
-    return b.startsWith("GIF87a") || b.startsWith("GIF89a");
-}
+bool IsGif(const QByteArray &b) { return b.startsWith("GIF87a") || b.startsWith("GIF89a"); }
 
 bool HasPngSignature(const QByteArray &b) { return b.startsWith("\x89PNG\r\n\x1a\n"); }
 
@@ -141,8 +123,7 @@ QSize HeaderSize(const QByteArray &b)
 
 bool TooManyPixels(const QSize &size, int bits)
 {
-    return int64_t(size.width()) * size.height() > kDibMaxFilePixels ||
-           !SizeAllowed(size.width(), size.height(), bits);
+    return int64_t(size.width()) * size.height() > kDibMaxFilePixels || !SizeAllowed(size.width(), size.height(), bits);
 }
 
 // Walks the run-length codes of a compressed BMP: complete when they reach
@@ -405,8 +386,7 @@ dib FromIndexed(const QImage &image, int fileBits)
 // first picture) leaves it at 24 bits.
 dib FromGifColors(const QImage &image, const GifFacts &gif)
 {
-    if (gif.colors.isEmpty() ||
-        (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32))
+    if (gif.colors.isEmpty() || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32))
         return dib{};
     QHash<QRgb, int> index;
     for (int i = int(gif.colors.size()) - 1; i >= 0; --i)
@@ -482,15 +462,11 @@ dib FromImage(QImage &image, int fileBits, const GifFacts &gif)
     dib d{};
     switch (image.format()) {
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        d = image.colorCount() >= 2 ? FromMono(image) : FromTrueColor(image);
-        break;
+    case QImage::Format_MonoLSB: d = image.colorCount() >= 2 ? FromMono(image) : FromTrueColor(image); break;
     case QImage::Format_Indexed8:
         d = image.colorCount() >= 1 ? FromIndexed(image, fileBits) : FromTrueColor(image);
         break;
-    case QImage::Format_Grayscale8:
-        d = FromGrayscale(image);
-        break;
+    case QImage::Format_Grayscale8: d = FromGrayscale(image); break;
     default:
         d = FromGifColors(image, gif);
         if (!d.poih)
@@ -628,18 +604,14 @@ uint32_t getpixel(dib d, int32_t x, int32_t y)
         return 0;
     const uint8_t *row = d.poi + int64_t(y) * d.bytew;
     switch (d.pmi->hdr.biBitCount) {
-    case 1:
-        return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4:
-        return (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-    case 8:
-        return row[x];
+    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+    case 8: return row[x];
     case 24: {
         const uint8_t *p = row + 3 * int64_t(x);
         return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -658,9 +630,7 @@ void setpixel(dib d, int32_t x, int32_t y, uint32_t value)
         row[x / 2] = (x & 1) ? uint8_t((row[x / 2] & 0xF0) | (value & 0x0F))
                              : uint8_t((row[x / 2] & 0x0F) | (value & 0x0F) << 4);
         break;
-    case 8:
-        row[x] = uint8_t(value);
-        break;
+    case 8: row[x] = uint8_t(value); break;
     case 24: {
         uint8_t *p = row + 3 * int64_t(x);
         p[0] = uint8_t(value);
@@ -668,8 +638,7 @@ void setpixel(dib d, int32_t x, int32_t y, uint32_t value)
         p[2] = uint8_t(value >> 16);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

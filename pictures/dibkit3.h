@@ -47,13 +47,13 @@ struct LPAL {
 
 // Descriptor of a picture held by the library, passed by value.
 struct dib {
-    TDibInfo *pmi;     // header and colour table
-    uint32_t poih;     // non-zero when the descriptor holds an image
+    TDibInfo *pmi; // header and colour table
+    uint32_t poih; // non-zero when the descriptor holds an image
     uint32_t pmih;
-    uint8_t *poi;      // pixel rows, bottom row first; nullptr without an image
-    int32_t bytew;     // bytes per pixel row (a multiple of 4)
+    uint8_t *poi;  // pixel rows, bottom row first; nullptr without an image
+    int32_t bytew; // bytes per pixel row (a multiple of 4)
     uint8_t ispal;
-    LPAL pal;          // entry i is the colour of pixel value i
+    LPAL pal; // entry i is the colour of pixel value i
     uint32_t NOTUSEDINFIXEDMEMlp;
     int32_t zoom, scx, scy, mx1, my1, mx2, my2;
 };

@@ -15,10 +15,7 @@
 namespace {
 
 // Halves to even, as the device arithmetic rounds.
-int64_t Round(double v)
-{
-    return int64_t(std::nearbyint(v));
-}
+int64_t Round(double v) { return int64_t(std::nearbyint(v)); }
 
 // Both rectangles non-empty and the destination inside the coordinate range.
 bool Drawable(int64_t x, int64_t y, int64_t width, int64_t height, int64_t sw, int64_t sh)
@@ -173,12 +170,8 @@ void StretchImage(QPainter &device, int x, int y, int width, int height, const d
         const uint8_t *src = d.poi + int64_t(sy + sh - 1 - r) * d.bytew;
         uchar *dst = image.scanLine(r);
         switch (bits) {
-        case 24:
-            std::memcpy(dst, src + int64_t(sx) * 3, size_t(sw) * 3);
-            break;
-        case 8:
-            std::memcpy(dst, src + sx, size_t(sw));
-            break;
+        case 24: std::memcpy(dst, src + int64_t(sx) * 3, size_t(sw) * 3); break;
+        case 8: std::memcpy(dst, src + sx, size_t(sw)); break;
         case 4:
             for (int i = 0; i < sw; ++i) {
                 const int64_t px = int64_t(sx) + i;

@@ -13,12 +13,9 @@ void DrawDib(QPainter &device, int x, int y, int width, int height, const dib &d
 
 // Row-by-row nearest-neighbour output used on devices other than printers.
 // Source rows and columns outside the picture come out as zero bytes.
-void StretchRows24(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw,
-                   int sh);
-void StretchRows8(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw,
-                  int sh);
+void StretchRows24(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw, int sh);
+void StretchRows8(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw, int sh);
 // The output for printers and for 1- and 4-bit pictures: the source
 // rectangle, which must lie inside the picture, as one image scaled to the
 // destination without smoothing.
-void StretchImage(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw,
-                  int sh);
+void StretchImage(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw, int sh);

@@ -19,8 +19,7 @@ int TruncIn(double value, int lo, int hi)
 }
 
 // Calls f(pixel) for the three bytes of every pixel of a 24-bit picture.
-template <class F>
-void ForEachPixel24(dib &d, F f)
+template <class F> void ForEachPixel24(dib &d, F f)
 {
     if (!HasPicture(d) || DibBits(d) != 24)
         return;
@@ -34,10 +33,7 @@ void ForEachPixel24(dib &d, F f)
 
 } // namespace
 
-dib NoDib()
-{
-    return dib{};
-}
+dib NoDib() { return dib{}; }
 
 void FreeDib(dib &d)
 {

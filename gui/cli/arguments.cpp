@@ -66,11 +66,20 @@ struct TMode {
 };
 
 const TMode kModes[] = {
-    {"export-pdf", "OUT.pdf FILE.fdx", 2, {"paper", "printer-dpi", "fillable"},
+    {"export-pdf",
+     "OUT.pdf FILE.fdx",
+     2,
+     {"paper", "printer-dpi", "fillable"},
      "print every page into a PDF through the print loop"},
-    {"export-png", "PREFIX FILE.fdx", 2, {"page", "zoom", "dpi", "paper", "printer-dpi"},
+    {"export-png",
+     "PREFIX FILE.fdx",
+     2,
+     {"page", "zoom", "dpi", "paper", "printer-dpi"},
      "the preview of one page or of every page as PREFIX-N.png"},
-    {"layout-json", "FILE.fdx", 1, {"zoom", "dpi", "paper", "printer-dpi"},
+    {"layout-json",
+     "FILE.fdx",
+     1,
+     {"zoom", "dpi", "paper", "printer-dpi"},
      "the layout pass as JSON on standard output"},
     {"to-json", "FILE.fdx", 1, {}, "the whole form (document and every setting) as JSON on standard output"},
     {"from-json", "FORM.json OUT.fdx", 2, {}, "the project file of a JSON form; the two are lossless both ways"},
@@ -78,8 +87,7 @@ const TMode kModes[] = {
 
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
                                QStringLiteral("show this help"));
-const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
-                                  QStringLiteral("show the version"));
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("show the version"));
 
 const TOption &OptionNamed(const QString &name)
 {
@@ -243,8 +251,8 @@ TCommandLine ParseCommandLine(const QStringList &args)
         if (!parser.isSet(QString::fromLatin1(m.flag)))
             continue;
         if (mode) {
-            PrintError(QStringLiteral("--%1 and --%2 are two modes; give one").arg(QLatin1String(mode->flag),
-                                                                                   QLatin1String(m.flag)));
+            PrintError(QStringLiteral("--%1 and --%2 are two modes; give one")
+                           .arg(QLatin1String(mode->flag), QLatin1String(m.flag)));
             c.exitCode = 2;
             return c;
         }

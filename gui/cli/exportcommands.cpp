@@ -3,10 +3,10 @@
 
 #include "gui/cli/exportcommands.h"
 
-#include "gui/cli/arguments.h"
 #include "core/document.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
+#include "gui/cli/arguments.h"
 #include "language/messages.h"
 #include "layout/fillablepdf.h"
 #include "layout/pagepictures.h"
@@ -18,7 +18,6 @@
 #include <cstdio>
 
 namespace {
-
 
 // The form of a project file with its background and logo.
 struct TLoadedForm {

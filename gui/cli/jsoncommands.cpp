@@ -26,7 +26,8 @@ int CmdToJson(const QStringList &args)
         return 1;
     }
     const QByteArray json = QJsonDocument(FormToJson(doc, settings)).toJson(QJsonDocument::Indented);
-    if (std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout) != static_cast<size_t>(json.size()) ||
+    if (std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout) !=
+            static_cast<size_t>(json.size()) ||
         std::fflush(stdout) != 0) {
         PrintError(QStringLiteral("standard output: the JSON could not be written"));
         return 1;

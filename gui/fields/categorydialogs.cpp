@@ -1,9 +1,9 @@
 #include "gui/fields/categorydialogs.h"
 
-#include "gui/widgets/controls.h"
-#include "gui/widgets/filenameedit.h"
 #include "core/docedits.h"
 #include "core/settings.h"
+#include "gui/widgets/controls.h"
+#include "gui/widgets/filenameedit.h"
 #include "pictures/dibkit3.h"
 
 #include <QCheckBox>

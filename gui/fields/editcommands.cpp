@@ -1,10 +1,10 @@
 // The five category commands, the field commands and the property editors
 // of the tab "Felder".
 
-#include "gui/fields/fieldstab.h"
-#include "gui/main/formsession.h"
 #include "gui/fields/categorydialogs.h"
 #include "gui/fields/editlists.h"
+#include "gui/fields/fieldstab.h"
+#include "gui/main/formsession.h"
 
 #include <QDoubleSpinBox>
 #include <QMessageBox>
@@ -65,7 +65,8 @@ void TFelderTab::KategorieLoechenBtnClick()
     const int k = SelectedKat();
     if (k < 0)
         return;
-    const QString text = session.Message(msgDeleteCategoryQuestion) + QLatin1Char('"') + Text(doc.Kat(k)->name) + QLatin1Char('"');
+    const QString text =
+        session.Message(msgDeleteCategoryQuestion) + QLatin1Char('"') + Text(doc.Kat(k)->name) + QLatin1Char('"');
     QMessageBox box(QMessageBox::Question, session.Message(msgDeleteCategoryTitle), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     if (box.exec() != QMessageBox::Yes)

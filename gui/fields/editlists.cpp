@@ -4,9 +4,9 @@
 
 #include "gui/fields/editlists.h"
 
+#include "gui/fields/categorydialogs.h"
 #include "gui/fields/fieldstab.h"
 #include "gui/main/formsession.h"
-#include "gui/fields/categorydialogs.h"
 
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -48,8 +48,7 @@ QString Text(const char16_t *s) { return s ? QString::fromUtf16(s) : QString(); 
 // Routes the events of one widget to a function; true swallows the event.
 class TEventHook : public QObject {
 public:
-    TEventHook(QObject *watched, std::function<bool(QEvent *)> handler)
-        : QObject(watched), handler(std::move(handler))
+    TEventHook(QObject *watched, std::function<bool(QEvent *)> handler) : QObject(watched), handler(std::move(handler))
     {
         watched->installEventFilter(this);
     }
@@ -181,17 +180,10 @@ void TFelderTab::ListView1Click()
     HochFeldEd->setValue(doc.aprod->height);
     BreitFeldEd->setValue(doc.aprod->width);
     switch (doc.aprod->kind) {
-    case fkText:
-        TextCheck->setChecked(true);
-        break;
-    case fkCheck:
-        CheckCheck->setChecked(true);
-        break;
-    case fkRadio:
-        RadioCheck->setChecked(true);
-        break;
-    default:
-        break;
+    case fkText: TextCheck->setChecked(true); break;
+    case fkCheck: CheckCheck->setChecked(true); break;
+    case fkRadio: RadioCheck->setChecked(true); break;
+    default: break;
     }
     for (QWidget *w : editors)
         w->setEnabled(true);
@@ -296,6 +288,6 @@ void TFelderTab::DisconnectEditControls()
         delete hook;
     editHooks.clear();
     for (QObject *control : std::initializer_list<QObject *>{ListView2, ListView1, ProdNameEd, BreitFeldEd, HochFeldEd,
-                                                            TextCheck, CheckCheck, RadioCheck})
+                                                             TextCheck, CheckCheck, RadioCheck})
         disconnect(control, nullptr, this, nullptr);
 }

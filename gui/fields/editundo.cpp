@@ -1,9 +1,9 @@
 // The undo steps of the tab "Felder", and cut, copy and paste of fields and
 // categories through the system clipboard.
 
+#include "core/clipboardform.h"
 #include "gui/fields/fieldstab.h"
 #include "gui/main/formsession.h"
-#include "core/clipboardform.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -34,9 +34,8 @@ QTreeWidget *ListView(const QString &name, const QString &column, QWidget *paren
 
 TFelderTab::TFelderTab(TFormSession &session, QWidget *parent)
     : QWidget(parent), session(session), doc(session.Doc()),
-      edits(std::make_unique<TDocEdits>(doc, [this](const TDocSelection &sel, TStepTurn turn) {
-          StepShown(sel, turn);
-      }))
+      edits(
+          std::make_unique<TDocEdits>(doc, [this](const TDocSelection &sel, TStepTurn turn) { StepShown(sel, turn); }))
 {
     CreateControls();
     ConnectEditControls();
@@ -57,12 +56,10 @@ void TFelderTab::CreateControls()
     catRow->addWidget(ListView2, 1);
     auto *catButtons = new QVBoxLayout;
     NewKategorieBtn = Button("NewKategorieBtn", QStringLiteral("Neue Kategorie"), categoryPanel);
-    KategorieBearbeitenBtn =
-        Button("KategorieBearbeitenBtn", QStringLiteral("Bearbeiten"), categoryPanel);
+    KategorieBearbeitenBtn = Button("KategorieBearbeitenBtn", QStringLiteral("Bearbeiten"), categoryPanel);
     KategorienachObenBtn = Button("KategorienachObenBtn", QStringLiteral("Nach oben"), categoryPanel);
     KategorieLoechenBtn = Button("KategorieLoechenBtn", QStringLiteral("Löschen"), categoryPanel);
-    KategorienachuntenBtn =
-        Button("KategorienachuntenBtn", QStringLiteral("Nach unten"), categoryPanel);
+    KategorienachuntenBtn = Button("KategorienachuntenBtn", QStringLiteral("Nach unten"), categoryPanel);
     for (QPushButton *b :
          {NewKategorieBtn, KategorieBearbeitenBtn, KategorienachObenBtn, KategorieLoechenBtn, KategorienachuntenBtn})
         catButtons->addWidget(b);
@@ -81,10 +78,8 @@ void TFelderTab::CreateControls()
     ProduktNachObenBtn = Button("ProduktNachObenBtn", QStringLiteral("Nach oben"), fieldPanel);
     ProduktNachUntenBtn = Button("ProduktNachUntenBtn", QStringLiteral("Nach unten"), fieldPanel);
     AndereKategorieBtn = Button("AndereKategorieBtn", QStringLiteral("Andere Kateg."), fieldPanel);
-    NeuesAnkreuzfeldBtn =
-        Button("NeuesAnkreuzfeldBtn", QStringLiteral("Neues Ankreuzfeld"), fieldPanel);
-    NewRadioBtnBtn =
-        Button("NewRadioBtnBtn", QStringLiteral("Neues Ankreuzfeld (nur eine Antwort)"), fieldPanel);
+    NeuesAnkreuzfeldBtn = Button("NeuesAnkreuzfeldBtn", QStringLiteral("Neues Ankreuzfeld"), fieldPanel);
+    NewRadioBtnBtn = Button("NewRadioBtnBtn", QStringLiteral("Neues Ankreuzfeld (nur eine Antwort)"), fieldPanel);
     int r = 0;
     for (QPushButton *b : {NeuesProduktBtn, ProduktLoeschenBtn, ProduktNachObenBtn, ProduktNachUntenBtn,
                            AndereKategorieBtn, NeuesAnkreuzfeldBtn, NewRadioBtnBtn})
@@ -92,8 +87,8 @@ void TFelderTab::CreateControls()
     fieldButtons->setRowStretch(r, 1);
     fieldRow->addLayout(fieldButtons);
     // An empty document: nothing selected, so the field commands wait.
-    for (QPushButton *b : {NeuesProduktBtn, ProduktLoeschenBtn, ProduktNachObenBtn, ProduktNachUntenBtn,
-                           AndereKategorieBtn})
+    for (QPushButton *b :
+         {NeuesProduktBtn, ProduktLoeschenBtn, ProduktNachObenBtn, ProduktNachUntenBtn, AndereKategorieBtn})
         b->setEnabled(false);
 
     fieldEditorPanel = new QWidget(page);
@@ -125,8 +120,8 @@ void TFelderTab::CreateControls()
     editor->addWidget(new QLabel(QStringLiteral("cm"), fieldEditorPanel), 1, 5);
     editor->setColumnStretch(1, 1);
     ProdNameEd->setPlainText(QString());
-    for (QWidget *w : std::initializer_list<QWidget *>{ProdNameEd, BreitFeldEd, HochFeldEd, TextCheck, CheckCheck,
-                                                      RadioCheck})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ProdNameEd, BreitFeldEd, HochFeldEd, TextCheck, CheckCheck, RadioCheck})
         w->setEnabled(false);
 }
 

@@ -110,8 +110,8 @@ private:
     QTreeWidget *ListView2, *ListView1;
     QPushButton *NewKategorieBtn, *KategorieBearbeitenBtn, *KategorienachObenBtn, *KategorieLoechenBtn,
         *KategorienachuntenBtn;
-    QPushButton *NeuesProduktBtn, *ProduktLoeschenBtn, *ProduktNachObenBtn, *ProduktNachUntenBtn,
-        *AndereKategorieBtn, *NeuesAnkreuzfeldBtn, *NewRadioBtnBtn;
+    QPushButton *NeuesProduktBtn, *ProduktLoeschenBtn, *ProduktNachObenBtn, *ProduktNachUntenBtn, *AndereKategorieBtn,
+        *NeuesAnkreuzfeldBtn, *NewRadioBtnBtn;
     QPlainTextEdit *ProdNameEd;
     QRadioButton *TextCheck, *CheckCheck, *RadioCheck;
     QDoubleSpinBox *BreitFeldEd, *HochFeldEd;

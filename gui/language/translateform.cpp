@@ -34,8 +34,7 @@ QWidget *Panel(QWidget *parent, int height)
 
 } // namespace
 
-TTranslateForm::TTranslateForm(TTranslation &translation, QWidget *parent)
-    : QDialog(parent), translation(translation)
+TTranslateForm::TTranslateForm(TTranslation &translation, QWidget *parent) : QDialog(parent), translation(translation)
 {
     setObjectName(QStringLiteral("TranslateForm"));
     setWindowTitle(QStringLiteral("Übersetzen"));
@@ -171,9 +170,9 @@ void TTranslateForm::DeleteRowBtnClick()
 {
     const int r = StringGrid1->currentRow();
     if (r >= 1 && r <= translation.RowCount()) {
-        const auto answer = QMessageBox::question(this, translation.GetMessageText(msgDeleteRowQuestion), translation.Cell(r - 1, 0),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                                  QMessageBox::Yes);
+        const auto answer =
+            QMessageBox::question(this, translation.GetMessageText(msgDeleteRowQuestion), translation.Cell(r - 1, 0),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
             translation.DeleteRow(r - 1);
     }

@@ -14,10 +14,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -28,9 +28,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -74,8 +74,7 @@ QString OwnHint(const QAction *action)
 
 // An empty text is left alone: setting it again could clear a label's
 // picture or an edit's undo history for nothing.
-template <class Setter>
-void Translate(TTranslation &t, const QString &text, Setter set)
+template <class Setter> void Translate(TTranslation &t, const QString &text, Setter set)
 {
     if (!text.isEmpty())
         set(t.TranslateText(text));

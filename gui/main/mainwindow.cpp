@@ -149,23 +149,18 @@ void TMainForm::CreateMenus()
     QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     datei->setObjectName(QStringLiteral("Datei1"));
     Neu1 = MenuItem(datei, "Neu1", QStringLiteral("Neu"), QKeySequence(QStringLiteral("Ctrl+N")));
-    ffnen1 = MenuItem(datei, "ffnen1", QStringLiteral("Öffnen..."),
-                      QKeySequence(QStringLiteral("Ctrl+O")));
-    Speichern1 = MenuItem(datei, "Speichern1", QStringLiteral("Speichern"),
-                          QKeySequence(QStringLiteral("Ctrl+S")));
+    ffnen1 = MenuItem(datei, "ffnen1", QStringLiteral("Öffnen..."), QKeySequence(QStringLiteral("Ctrl+O")));
+    Speichern1 = MenuItem(datei, "Speichern1", QStringLiteral("Speichern"), QKeySequence(QStringLiteral("Ctrl+S")));
     Speichernunter1 = MenuItem(datei, "Speichernunter1", QStringLiteral("Speichern unter..."),
                                QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     datei->addSeparator();
-    Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("Drucken"),
-                        QKeySequence(QStringLiteral("Ctrl+P")));
+    Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(QStringLiteral("Ctrl+P")));
     Druckereinrichten1 = MenuItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten"));
-    AlsPDFexportieren1 =
-        MenuItem(datei, "AlsPDFexportieren1", QStringLiteral("Als PDF exportieren..."));
-    AlsausfuellbaresPDFexportieren1 = MenuItem(datei, "AlsausfuellbaresPDFexportieren1",
-                                               QStringLiteral("Als ausfüllbares PDF exportieren..."));
+    AlsPDFexportieren1 = MenuItem(datei, "AlsPDFexportieren1", QStringLiteral("Als PDF exportieren..."));
+    AlsausfuellbaresPDFexportieren1 =
+        MenuItem(datei, "AlsausfuellbaresPDFexportieren1", QStringLiteral("Als ausfüllbares PDF exportieren..."));
     datei->addSeparator();
-    Beenden1 = MenuItem(datei, "Beenden1", QStringLiteral("Beenden"),
-                        QKeySequence(QStringLiteral("Ctrl+Q")));
+    Beenden1 = MenuItem(datei, "Beenden1", QStringLiteral("Beenden"), QKeySequence(QStringLiteral("Ctrl+Q")));
 
     CreateEditMenu();
 
@@ -236,9 +231,11 @@ QWidget *TMainForm::CreateButtonBar()
     SaveAsBtn = Button("SaveAsBtn", QStringLiteral("Speichern unter..."), bar);
     DruckenBtn = Button("DruckenBtn", QStringLiteral("Drucken"), bar);
     EndeBtn = Button("EndeBtn", QStringLiteral("Beenden"), bar);
-    const std::pair<QPushButton *, QAction *> buttons[] = {
-        {OpenBtn, ffnen1}, {SaveBtn, Speichern1}, {SaveAsBtn, Speichernunter1}, {DruckenBtn, Drucken1},
-        {EndeBtn, Beenden1}};
+    const std::pair<QPushButton *, QAction *> buttons[] = {{OpenBtn, ffnen1},
+                                                           {SaveBtn, Speichern1},
+                                                           {SaveAsBtn, Speichernunter1},
+                                                           {DruckenBtn, Drucken1},
+                                                           {EndeBtn, Beenden1}};
     for (const auto &[button, action] : buttons) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(action->text() + QStringLiteral(" (") +
@@ -290,7 +287,8 @@ void TMainForm::FormShow()
     LoadToolkitTranslation(session->Translation().language);
     if (session->Translation().language != 0)
         TranslateComponents(session->Translation());
-    QApplication::setApplicationDisplayName(session->Translation().TranslateText(QApplication::applicationDisplayName()));
+    QApplication::setApplicationDisplayName(
+        session->Translation().TranslateText(QApplication::applicationDisplayName()));
     session->Doc().maincap = windowTitle();
     session->Doc().SetUnChanged();
     // The command-line file opens silently: a failure leaves the empty document.
@@ -302,8 +300,9 @@ void TMainForm::FormShow()
 void TMainForm::Timer1Timer()
 {
     Timer1->stop();
-    const auto answer = QMessageBox::question(this, session->Message(msgOpenTestFileTitle), session->Message(msgOpenTestFileQuestion),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer =
+        QMessageBox::question(this, session->Message(msgOpenTestFileTitle), session->Message(msgOpenTestFileQuestion),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         OpenFileWithName(session->Message(msgTestFileName));
 }
@@ -323,9 +322,9 @@ bool TMainForm::AskToSave()
 {
     if (!session->Doc().changed)
         return true;
-    const auto answer = QMessageBox::question(this, session->Message(msgSaveTitle), session->Message(msgSaveChangesQuestion),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              QMessageBox::Yes);
+    const auto answer =
+        QMessageBox::question(this, session->Message(msgSaveTitle), session->Message(msgSaveChangesQuestion),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return SaveFile();
     return answer == QMessageBox::No;
@@ -380,8 +379,7 @@ bool TMainForm::SaveFile()
 void TMainForm::SaveAsBtnClick()
 {
     TFormDocument &doc = session->Doc();
-    const QString name =
-        AskFileName(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave, doc.afilename);
+    const QString name = AskFileName(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave, doc.afilename);
     if (name.isEmpty())
         return;
     doc.afilename = name;

@@ -3,14 +3,14 @@
 
 #include "gui/pictures/picturetabs.h"
 
-#include "gui/widgets/controls.h"
-#include "gui/widgets/filenameedit.h"
 #include "gui/main/formsession.h"
 #include "gui/settings/settingbinding.h"
-#include "pictures/dibkit3.h"
+#include "gui/widgets/controls.h"
+#include "gui/widgets/filenameedit.h"
 #include "gui/widgets/swatch.h"
-#include "pictures/drawdib.h"
 #include "layout/pagepictures.h"
+#include "pictures/dibkit3.h"
+#include "pictures/drawdib.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -77,8 +77,7 @@ void SizeControls(QGridLayout *grid, int row, const char *width, const char *hei
 
 } // namespace
 
-THintergrundTab::THintergrundTab(TFormSession &session, QWidget *parent)
-    : QWidget(parent), session(session)
+THintergrundTab::THintergrundTab(TFormSession &session, QWidget *parent) : QWidget(parent), session(session)
 {
     QWidget *page = this;
     auto *grid = new QGridLayout(page);
@@ -107,8 +106,8 @@ THintergrundTab::THintergrundTab(TFormSession &session, QWidget *parent)
     auto *look = new QGroupBox(QStringLiteral("Sichtbarkeits Einstellungen"), page);
     auto *lookGrid = new QGridLayout(look);
     lookGrid->addWidget(Check("GrayScaleCheck", QStringLiteral("Textur in Graustufen umwandeln"), look), 0, 0, 1, 3);
-    lookGrid->addWidget(
-        Check("LightenCheck", QStringLiteral("Textur aufhellen und Sättigung neu berechnen"), look), 1, 0, 1, 3);
+    lookGrid->addWidget(Check("LightenCheck", QStringLiteral("Textur aufhellen und Sättigung neu berechnen"), look), 1,
+                        0, 1, 3);
     auto *hell = Named<QDoubleSpinBox>("HellEd", look);
     auto *sat = Named<QDoubleSpinBox>("SatEd", look);
     lookGrid->addWidget(Caption(QStringLiteral("Helligkeit %:"), hell, look), 2, 0);

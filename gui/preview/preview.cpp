@@ -21,4 +21,3 @@ void TPreviewBox::mousePressEvent(QMouseEvent *event)
     event->accept();
     emit clicked();
 }
-

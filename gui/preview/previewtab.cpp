@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kWheelStep = 20;   // pixels per wheel step
-constexpr int kPageMargin = 8;   // work space left of, above and below the page
+constexpr int kWheelStep = 20; // pixels per wheel step
+constexpr int kPageMargin = 8; // work space left of, above and below the page
 constexpr int kNoPrinterDpi = 600;
 
 QSpinBox *IntSpin(const char *name, const TSpinRange &range, int value, QWidget *parent)

@@ -190,8 +190,10 @@ TLayoutTab::TLayoutTab(TFormSession &session, QWidget *parent) : QWidget(parent)
     h.Finish();
 
     const std::pair<QWidget *, QString> tabs[] = {
-        {margins, QStringLiteral("Ränder und Abstände")}, {fonts, QStringLiteral("Schriftarten")},
-        {colours, QStringLiteral("Farben")},               {format, QStringLiteral("Formatierung")},
+        {margins, QStringLiteral("Ränder und Abstände")},
+        {fonts, QStringLiteral("Schriftarten")},
+        {colours, QStringLiteral("Farben")},
+        {format, QStringLiteral("Formatierung")},
         {headFoot, QStringLiteral("Kopf- und Fußzeile")},
     };
     int n = 7;
@@ -202,4 +204,3 @@ TLayoutTab::TLayoutTab(TFormSession &session, QWidget *parent) : QWidget(parent)
     binding = new TSettingBinding(session.Settings(), this);
     connect(&session, &TFormSession::settingsReplaced, binding, &TSettingBinding::Refresh);
 }
-

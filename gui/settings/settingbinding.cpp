@@ -24,8 +24,8 @@
 namespace {
 
 // The button of each font setting, by font number (FontDialog1 .. FontDialog9).
-const char *const kFontButtons[10] = {nullptr,       "BitBtnXP3", "BitBtnXP4", "BitBtnXP5", "BitBtnXP6",
-                                      "BitBtnXP7",   "BitBtnXP8", "BitBtnXP9", "BitBtnXP10", "BitBtnXP1"};
+const char *const kFontButtons[10] = {nullptr,     "BitBtnXP3", "BitBtnXP4", "BitBtnXP5",  "BitBtnXP6",
+                                      "BitBtnXP7", "BitBtnXP8", "BitBtnXP9", "BitBtnXP10", "BitBtnXP1"};
 
 // The radio buttons of a choice setting, by the index they stand for.
 const char *const kBildAlignButtons[3] = {"BildLinks", "BildZentr", "BildRechts"};
@@ -52,9 +52,10 @@ TFontSetting TakeFont(const TFontSetting &old, const QFont &shown, const QFont &
         f.name = chosen.family();
     if ((newFace || chosen.pointSize() != shown.pointSize()) && chosen.pointSize() > 0)
         f.size = chosen.pointSize();
-    const std::pair<bool (QFont::*)() const, uint8_t> styles[] = {
-        {&QFont::bold, fsBold}, {&QFont::italic, fsItalic}, {&QFont::underline, fsUnderline},
-        {&QFont::strikeOut, fsStrikeOut}};
+    const std::pair<bool (QFont::*)() const, uint8_t> styles[] = {{&QFont::bold, fsBold},
+                                                                  {&QFont::italic, fsItalic},
+                                                                  {&QFont::underline, fsUnderline},
+                                                                  {&QFont::strikeOut, fsStrikeOut}};
     for (const auto &[has, bit] : styles) {
         if (newFace || (chosen.*has)() != (shown.*has)())
             f.style = (chosen.*has)() ? (f.style | bit) : (f.style & ~bit);
@@ -64,8 +65,7 @@ TFontSetting TakeFont(const TFontSetting &old, const QFont &shown, const QFont &
 
 } // namespace
 
-TSettingBinding::TSettingBinding(TLayoutSettings &record, QWidget *page)
-    : QObject(page), settings(record), page(page)
+TSettingBinding::TSettingBinding(TLayoutSettings &record, QWidget *page) : QObject(page), settings(record), page(page)
 {
     for (const TSettingInfo &info : LayoutSettingList()) {
         const QString name = QString::fromLatin1(info.name);

@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TFilenameEdit::TFilenameEdit(QWidget *parent) : QWidget(parent), edit(new QLineEdit(this)), browse(new QToolButton(this))
+TFilenameEdit::TFilenameEdit(QWidget *parent)
+    : QWidget(parent), edit(new QLineEdit(this)), browse(new QToolButton(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

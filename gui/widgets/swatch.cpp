@@ -36,10 +36,7 @@ void TShape::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit mouseDown();
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Enter: emit mouseDown(); break;
+    default: QWidget::keyPressEvent(event);
     }
 }

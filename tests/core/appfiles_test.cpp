@@ -70,9 +70,10 @@ TEST_F(DataFolder, ReadOnlyProgramFolderSeedsTheUserFolderOnce)
 {
     const QString users = dir.filePath("users");
     ASSERT_TRUE(QDir().mkpath(users));
-    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                     | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                     QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly));
     ASSERT_TRUE(QFile::setPermissions(program, readOnly));
     ASSERT_TRUE(QFile::setPermissions(users, all));
@@ -90,14 +91,16 @@ TEST_F(DataFolder, ReadOnlyProgramFolderSeedsTheUserFolderOnce)
         const QString again = ChooseDataFolder(program, user);
         const QString other = ChooseDataFolder(program, fresh);
         const bool canWriteCopy = QFile(other + "translate.dat").open(QIODevice::ReadWrite);
-        return (QStringList{writable ? "writable" : "read-only", first, again, other, canWriteCopy ? "copy writable" : "copy read-only"})
+        return (QStringList{writable ? "writable" : "read-only", first, again, other,
+                            canWriteCopy ? "copy writable" : "copy read-only"})
             .join('|')
             .toStdString();
     });
     QFile::setPermissions(program, all);
     QFile::setPermissions(dir.path(), all);
     ASSERT_TRUE(result.has_value()) << "could not run without root's rights";
-    EXPECT_EQ(*result, (QStringList{"read-only", user + "/", user + "/", fresh + "/", "copy writable"}).join('|').toStdString());
+    EXPECT_EQ(*result,
+              (QStringList{"read-only", user + "/", user + "/", fresh + "/", "copy writable"}).join('|').toStdString());
     EXPECT_EQ(ReadFileBytes(user + "/translate.dat"), "the user's own table");
     EXPECT_EQ(ReadFileBytes(user + "/options.dat"), QByteArray("\x02\x00\x00\x00", 4));
     EXPECT_EQ(ReadFileBytes(fresh + "/translate.dat"), "shipped table");
@@ -133,9 +136,8 @@ TEST_F(DataFolder, ShippedFilesLieBesideTheProgramOrInTheInstalledDataFolder)
     ASSERT_TRUE(QFile::setPermissions(share, readOnly));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), all));
     const QString user = dir.filePath("user");
-    const auto result = RunUnprivileged([&]() {
-        return ChooseDataFolder(ShippedFilesFolder(installed + "/bin"), user).toStdString();
-    });
+    const auto result =
+        RunUnprivileged([&]() { return ChooseDataFolder(ShippedFilesFolder(installed + "/bin"), user).toStdString(); });
     QFile::setPermissions(share, all);
     ASSERT_TRUE(result.has_value()) << "could not run without root's rights";
     EXPECT_EQ(*result, (user + "/").toStdString());

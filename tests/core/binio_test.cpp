@@ -49,10 +49,12 @@ TEST(StringPrimitives, WriteStringAKeepsBytesAndReadsBack)
 {
     QByteArray data;
     std::unique_ptr<QBuffer> out(openBuffer(&data, QIODevice::WriteOnly));
-    WriteStringA(*out, QByteArray("Gr\xF6\xDF" "e"));
+    WriteStringA(*out, QByteArray("Gr\xF6\xDF"
+                                  "e"));
     EXPECT_EQ(data, bytesOf({5, 0, 0, 0, 0x47, 0x72, 0xF6, 0xDF, 0x65}));
     std::unique_ptr<QBuffer> in(openBuffer(&data, QIODevice::ReadOnly));
-    EXPECT_EQ(ReadStringA(*in), QByteArray("Gr\xF6\xDF" "e"));
+    EXPECT_EQ(ReadStringA(*in), QByteArray("Gr\xF6\xDF"
+                                           "e"));
 }
 
 struct BadString {
@@ -103,8 +105,9 @@ TEST(NumberPrimitives, DoublesKeepEveryBitAndEncodersMatchTheWriters)
     quint64 payloadBits = 0x7FF800000000BEEFull;
     double payload;
     std::memcpy(&payload, &payloadBits, sizeof payload);
-    const double values[] = {0.0, -0.0, 1.25, -6.0, std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::denorm_min(), payload};
+    const double values[] = {
+        0.0,    -0.0, 1.25, -6.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
+        payload};
     QByteArray data;
     for (double v : values)
         PutDouble(data, v);

@@ -51,7 +51,8 @@ TEST(Windows1252, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     EXPECT_EQ(FromAnsi(QByteArray("\x80", 1)), QStringLiteral("€"));
     EXPECT_EQ(ToAnsi(QStringLiteral("€")), QByteArray("\x80", 1));
-    EXPECT_EQ(ToAnsi(QStringLiteral("Größe Ω ✓")), QByteArray("Gr\xF6\xDF" "e ? ?"));
+    EXPECT_EQ(ToAnsi(QStringLiteral("Größe Ω ✓")), QByteArray("Gr\xF6\xDF"
+                                                              "e ? ?"));
     // A character of the same low byte as one in the page is not mistaken for it.
     EXPECT_EQ(ToAnsi(QString(QChar(0x01AC))), QByteArray("?"));
 }

@@ -77,7 +77,7 @@ using TMake = std::function<std::unique_ptr<TDocStep>(TDocEdits &, const TDocSel
 
 struct TEditCase {
     const char *name;
-    TDocSelection sel;    // when the command runs
+    TDocSelection sel; // when the command runs
     TMake make;
     std::function<void(TFormDocument &)> expect; // the same edit by the document's own functions
     TDocSelection after;
@@ -89,12 +89,18 @@ ProdRec &Field(TFormDocument &doc, int32_t kat, uint32_t j) { return *doc.Kat(ka
 std::vector<TEditCase> EditCases()
 {
     return {
-        {"new category", {0, {1}}, [](TDocEdits &e, const TDocSelection &s) { return e.NewKat(kText, s, "Neu"); },
-         [](TFormDocument &d) { d.AddKat(QStringLiteral("Neu")); }, {3, {}}},
-        {"rename a category other than the selected one", {2, {0}},
+        {"new category",
+         {0, {1}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.NewKat(kText, s, "Neu"); },
+         [](TFormDocument &d) { d.AddKat(QStringLiteral("Neu")); },
+         {3, {}}},
+        {"rename a category other than the selected one",
+         {2, {0}},
          [](TDocEdits &e, const TDocSelection &s) { return e.RenameKat(kText, s, 0, "Kundin"); },
-         [](TFormDocument &d) { TFormDocument::SetKatName(*d.Kat(0), QStringLiteral("Kundin")); }, {0, {}}},
-        {"category dialog", {0, {1}},
+         [](TFormDocument &d) { TFormDocument::SetKatName(*d.Kat(0), QStringLiteral("Kundin")); },
+         {0, {}}},
+        {"category dialog",
+         {0, {1}},
          [](TDocEdits &e, const TDocSelection &s) {
              return e.EditKat(kText, s, {"Kundin", "Neu\r\nText", "k.png", 4.25, 0, false});
          },
@@ -103,19 +109,35 @@ std::vector<TEditCase> EditCases()
              d.SetKatProps(*d.Kat(0), QStringLiteral("Neu\r\nText"), QStringLiteral("k.png"), 4.25, 0, false);
          },
          {0, {1}}},
-        {"category dialog confirmed first with its defaults", {1, {}},
-         [](TDocEdits &e, const TDocSelection &s) { return e.EditKat(kText, s, {"Leer", "", "", 3.0, 0, false}); },
-         [](TFormDocument &d) { d.SetKatProps(*d.Kat(1), QString(), QString(), 3.0, 0, false); }, {1, {}}},
-        {"delete category", {0, {1}}, [](TDocEdits &e, const TDocSelection &s) { return e.DeleteKat(kText, s); },
-         [](TFormDocument &d) { d.DeleteKat(0); }, {0, {}}},
-        {"delete the last category", {2, {0}},
+        {"category dialog confirmed first with its defaults",
+         {1, {}},
+         [](TDocEdits &e, const TDocSelection &s) {
+             return e.EditKat(kText, s, {"Leer", "", "", 3.0, 0, false});
+         },
+         [](TFormDocument &d) { d.SetKatProps(*d.Kat(1), QString(), QString(), 3.0, 0, false); },
+         {1, {}}},
+        {"delete category",
+         {0, {1}},
          [](TDocEdits &e, const TDocSelection &s) { return e.DeleteKat(kText, s); },
-         [](TFormDocument &d) { d.DeleteKat(2); }, {1, {}}},
-        {"category up", {2, {0}}, [](TDocEdits &e, const TDocSelection &s) { return e.MoveKat(kText, s, -1); },
-         [](TFormDocument &d) { d.kats->Change(1, 2); }, {1, {0}}},
-        {"category down", {0, {1, 3}}, [](TDocEdits &e, const TDocSelection &s) { return e.MoveKat(kText, s, +1); },
-         [](TFormDocument &d) { d.kats->Change(0, 1); }, {1, {1, 3}}},
-        {"paste categories", {0, {2}},
+         [](TFormDocument &d) { d.DeleteKat(0); },
+         {0, {}}},
+        {"delete the last category",
+         {2, {0}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.DeleteKat(kText, s); },
+         [](TFormDocument &d) { d.DeleteKat(2); },
+         {1, {}}},
+        {"category up",
+         {2, {0}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.MoveKat(kText, s, -1); },
+         [](TFormDocument &d) { d.kats->Change(1, 2); },
+         {1, {0}}},
+        {"category down",
+         {0, {1, 3}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.MoveKat(kText, s, +1); },
+         [](TFormDocument &d) { d.kats->Change(0, 1); },
+         {1, {1, 3}}},
+        {"paste categories",
+         {0, {2}},
          [](TDocEdits &e, const TDocSelection &s) { return e.PasteKats(kText, s, *KatPart(), 1); },
          [](TFormDocument &d) {
              const auto part = KatPart();
@@ -123,7 +145,8 @@ std::vector<TEditCase> EditCases()
                  d.InsertKatCopy(1 + i, *part->Kat(i));
          },
          {1, {}}},
-        {"paste categories behind the last", {-1, {}},
+        {"paste categories behind the last",
+         {-1, {}},
          [](TDocEdits &e, const TDocSelection &s) { return e.PasteKats(kText, s, *KatPart(), 3); },
          [](TFormDocument &d) {
              const auto part = KatPart();
@@ -131,28 +154,32 @@ std::vector<TEditCase> EditCases()
                  d.InsertKatCopy(3 + i, *part->Kat(i));
          },
          {3, {}}},
-        {"new text field", {2, {0}},
+        {"new text field",
+         {2, {0}},
          [](TDocEdits &e, const TDocSelection &s) { return e.NewProd(kText, s, "Feld", fkText, 6.0, 1.25); },
          [](TFormDocument &d) {
              d.kats->GetObject(2);
              d.AddProd(QStringLiteral("Feld"), fkText, 6.0, 1.25);
          },
          {2, {1}}},
-        {"new check box in an empty category", {1, {}},
+        {"new check box in an empty category",
+         {1, {}},
          [](TDocEdits &e, const TDocSelection &s) { return e.NewProd(kText, s, "Feld", fkCheck, 0.5, 0.5); },
          [](TFormDocument &d) {
              d.kats->GetObject(1);
              d.AddProd(QStringLiteral("Feld"), fkCheck, 0.5, 0.5);
          },
          {1, {0}}},
-        {"new single-answer box", {0, {0, 2}},
+        {"new single-answer box",
+         {0, {0, 2}},
          [](TDocEdits &e, const TDocSelection &s) { return e.NewProd(kText, s, "Feld", fkRadio, 4.5, 0.75); },
          [](TFormDocument &d) {
              d.kats->GetObject(0);
              d.AddProd(QStringLiteral("Feld"), fkRadio, 4.5, 0.75);
          },
          {0, {4}}},
-        {"delete fields that are not contiguous", {0, {0, 2, 3}},
+        {"delete fields that are not contiguous",
+         {0, {0, 2, 3}},
          [](TDocEdits &e, const TDocSelection &s) { return e.DeleteProds(kText, s); },
          [](TFormDocument &d) {
              d.kats->GetObject(0);
@@ -161,17 +188,26 @@ std::vector<TEditCase> EditCases()
              d.DeleteProd(0);
          },
          {0, {}}},
-        {"delete the only field", {2, {0}}, [](TDocEdits &e, const TDocSelection &s) { return e.DeleteProds(kText, s); },
+        {"delete the only field",
+         {2, {0}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.DeleteProds(kText, s); },
          [](TFormDocument &d) {
              d.kats->GetObject(2);
              d.DeleteProd(0);
          },
          {2, {}}},
-        {"field up", {0, {1, 2}}, [](TDocEdits &e, const TDocSelection &s) { return e.MoveProd(kText, s, -1); },
-         [](TFormDocument &d) { d.Kat(0)->prods->Change(0, 1); }, {0, {0, 2}}},
-        {"field down", {0, {1, 3}}, [](TDocEdits &e, const TDocSelection &s) { return e.MoveProd(kText, s, +1); },
-         [](TFormDocument &d) { d.Kat(0)->prods->Change(1, 2); }, {0, {2, 3}}},
-        {"fields to another category", {0, {0, 2, 3}},
+        {"field up",
+         {0, {1, 2}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.MoveProd(kText, s, -1); },
+         [](TFormDocument &d) { d.Kat(0)->prods->Change(0, 1); },
+         {0, {0, 2}}},
+        {"field down",
+         {0, {1, 3}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.MoveProd(kText, s, +1); },
+         [](TFormDocument &d) { d.Kat(0)->prods->Change(1, 2); },
+         {0, {2, 3}}},
+        {"fields to another category",
+         {0, {0, 2, 3}},
          [](TDocEdits &e, const TDocSelection &s) { return e.MoveProdsToKat(kText, s, 2); },
          [](TFormDocument &d) {
              d.kats->GetObject(0);
@@ -180,24 +216,36 @@ std::vector<TEditCase> EditCases()
              d.MoveProd(0, 2, 3);
          },
          {0, {}}},
-        {"field to an empty category", {2, {0}},
+        {"field to an empty category",
+         {2, {0}},
          [](TDocEdits &e, const TDocSelection &s) { return e.MoveProdsToKat(kText, s, 1); },
          [](TFormDocument &d) {
              d.kats->GetObject(2);
              d.MoveProd(0, 1, 0);
          },
          {2, {}}},
-        {"name of the first selected field", {0, {1, 3}},
+        {"name of the first selected field",
+         {0, {1, 3}},
          [](TDocEdits &e, const TDocSelection &s) { return e.ProdName(kText, s, "Neuer\r\nName", 1); },
          [](TFormDocument &d) { TFormDocument::SetProdName(Field(d, 0, 1), QStringLiteral("Neuer\r\nName")); },
          {0, {1, 3}}},
-        {"width", {0, {3}}, [](TDocEdits &e, const TDocSelection &s) { return e.ProdWidth(kText, s, 2.5, 1); },
-         [](TFormDocument &d) { Field(d, 0, 3).width = 2.5; }, {0, {3}}},
-        {"height", {2, {0}}, [](TDocEdits &e, const TDocSelection &s) { return e.ProdHeight(kText, s, 0.75, 1); },
-         [](TFormDocument &d) { Field(d, 2, 0).height = 0.75; }, {2, {0}}},
-        {"kind", {0, {0}}, [](TDocEdits &e, const TDocSelection &s) { return e.ProdKind(kText, s, fkCheck); },
-         [](TFormDocument &d) { Field(d, 0, 0).kind = fkCheck; }, {0, {0}}},
-        {"paste fields", {2, {0}},
+        {"width",
+         {0, {3}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.ProdWidth(kText, s, 2.5, 1); },
+         [](TFormDocument &d) { Field(d, 0, 3).width = 2.5; },
+         {0, {3}}},
+        {"height",
+         {2, {0}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.ProdHeight(kText, s, 0.75, 1); },
+         [](TFormDocument &d) { Field(d, 2, 0).height = 0.75; },
+         {2, {0}}},
+        {"kind",
+         {0, {0}},
+         [](TDocEdits &e, const TDocSelection &s) { return e.ProdKind(kText, s, fkCheck); },
+         [](TFormDocument &d) { Field(d, 0, 0).kind = fkCheck; },
+         {0, {0}}},
+        {"paste fields",
+         {2, {0}},
          [](TDocEdits &e, const TDocSelection &s) { return e.PasteProds(kText, s, *FieldPart(), 1); },
          [](TFormDocument &d) {
              const auto part = FieldPart();
@@ -208,7 +256,8 @@ std::vector<TEditCase> EditCases()
                      d.InsertProdCopy(at++, *part->Kat(i)->prods->At(j));
          },
          {2, {1, 2, 3, 4}}},
-        {"paste fields into an empty category", {1, {}},
+        {"paste fields into an empty category",
+         {1, {}},
          [](TDocEdits &e, const TDocSelection &s) { return e.PasteProds(kText, s, *FieldPart(), 0); },
          [](TFormDocument &d) {
              const auto part = FieldPart();
@@ -276,18 +325,42 @@ TEST(DocEdits, StepsInARowUndoAndRedoThroughEveryState)
     const auto part = FieldPart();
     const std::vector<TMake> steps = {
         [](TDocEdits &e, const TDocSelection &s) { return e.NewKat(kText, s, "Neu"); },
-        [](TDocEdits &e, const TDocSelection &) { return e.NewProd(kText, {3, {}}, "a", fkText, 6, 1.25); },
-        [&part](TDocEdits &e, const TDocSelection &) { return e.PasteProds(kText, {3, {0}}, *part, 1); },
-        [](TDocEdits &e, const TDocSelection &) { return e.MoveProd(kText, {3, {2}}, -1); },
-        [](TDocEdits &e, const TDocSelection &) { return e.ProdWidth(kText, {3, {1}}, 9.0, 1); },
-        [](TDocEdits &e, const TDocSelection &) { return e.DeleteKat(kText, {0, {}}); },
-        [](TDocEdits &e, const TDocSelection &) { return e.MoveProdsToKat(kText, {2, {0, 1, 4}}, 0); },
-        [](TDocEdits &e, const TDocSelection &) { return e.DeleteProds(kText, {2, {0, 1}}); },
-        [](TDocEdits &e, const TDocSelection &) { return e.EditKat(kText, {0, {}}, {"Voll", "i", "", 2, 1, true}); },
-        [](TDocEdits &e, const TDocSelection &) { return e.MoveKat(kText, {2, {}}, -1); },
-        [&part](TDocEdits &e, const TDocSelection &) { return e.PasteKats(kText, {0, {}}, *part, 0); },
-        [](TDocEdits &e, const TDocSelection &) { return e.ProdKind(kText, {0, {1}}, fkText); },
-        [](TDocEdits &e, const TDocSelection &) { return e.ProdName(kText, {2, {0}}, "x", 2); },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.NewProd(kText, {3, {}}, "a", fkText, 6, 1.25);
+        },
+        [&part](TDocEdits &e, const TDocSelection &) {
+            return e.PasteProds(kText, {3, {0}}, *part, 1);
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.MoveProd(kText, {3, {2}}, -1);
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.ProdWidth(kText, {3, {1}}, 9.0, 1);
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.DeleteKat(kText, {0, {}});
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.MoveProdsToKat(kText, {2, {0, 1, 4}}, 0);
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.DeleteProds(kText, {2, {0, 1}});
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.EditKat(kText, {0, {}}, {"Voll", "i", "", 2, 1, true});
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.MoveKat(kText, {2, {}}, -1);
+        },
+        [&part](TDocEdits &e, const TDocSelection &) {
+            return e.PasteKats(kText, {0, {}}, *part, 0);
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.ProdKind(kText, {0, {1}}, fkText);
+        },
+        [](TDocEdits &e, const TDocSelection &) {
+            return e.ProdName(kText, {2, {0}}, "x", 2);
+        },
         [](TDocEdits &e, const TDocSelection &) { return e.RenameKat(kText, {}, 1, "Zweite"); },
     };
     std::vector<std::unique_ptr<TFormDocument>> states;
@@ -456,27 +529,77 @@ TEST(DocEdits, CommandsWithNothingToDoMakeNoStep)
     noFields.AddKat(QStringLiteral("ohne Felder"));
     const std::vector<std::pair<const char *, std::function<std::unique_ptr<TDocStep>(TDocEdits &)>>> cases = {
         {"rename a category that is not there", [](TDocEdits &e) { return e.RenameKat(kText, {}, 3, "x"); }},
-        {"dialog without a category", [](TDocEdits &e) { return e.EditKat(kText, {-1, {}}, {}); }},
-        {"delete without a category", [](TDocEdits &e) { return e.DeleteKat(kText, {-1, {}}); }},
-        {"delete a category that is not there", [](TDocEdits &e) { return e.DeleteKat(kText, {3, {}}); }},
-        {"first category up", [](TDocEdits &e) { return e.MoveKat(kText, {0, {}}, -1); }},
-        {"last category down", [](TDocEdits &e) { return e.MoveKat(kText, {2, {}}, +1); }},
+        {"dialog without a category",
+         [](TDocEdits &e) {
+             return e.EditKat(kText, {-1, {}}, {});
+         }},
+        {"delete without a category",
+         [](TDocEdits &e) {
+             return e.DeleteKat(kText, {-1, {}});
+         }},
+        {"delete a category that is not there",
+         [](TDocEdits &e) {
+             return e.DeleteKat(kText, {3, {}});
+         }},
+        {"first category up",
+         [](TDocEdits &e) {
+             return e.MoveKat(kText, {0, {}}, -1);
+         }},
+        {"last category down",
+         [](TDocEdits &e) {
+             return e.MoveKat(kText, {2, {}}, +1);
+         }},
         {"paste categories beyond the end", [](TDocEdits &e) { return e.PasteKats(kText, {}, *KatPart(), 4); }},
         {"paste no categories", [&empty](TDocEdits &e) { return e.PasteKats(kText, {}, empty, 0); }},
-        {"new field without a category", [](TDocEdits &e) { return e.NewProd(kText, {-1, {}}, "x", fkText, 1, 1); }},
-        {"delete no fields", [](TDocEdits &e) { return e.DeleteProds(kText, {0, {}}); }},
-        {"delete a field that is not there", [](TDocEdits &e) { return e.DeleteProds(kText, {0, {1, 4}}); }},
-        {"first field up", [](TDocEdits &e) { return e.MoveProd(kText, {0, {0, 1}}, -1); }},
-        {"last field down", [](TDocEdits &e) { return e.MoveProd(kText, {0, {3}}, +1); }},
-        {"fields to their own category", [](TDocEdits &e) { return e.MoveProdsToKat(kText, {0, {1}}, 0); }},
-        {"fields to no category", [](TDocEdits &e) { return e.MoveProdsToKat(kText, {0, {1}}, 3); }},
-        {"no fields to another category", [](TDocEdits &e) { return e.MoveProdsToKat(kText, {0, {}}, 1); }},
+        {"new field without a category",
+         [](TDocEdits &e) {
+             return e.NewProd(kText, {-1, {}}, "x", fkText, 1, 1);
+         }},
+        {"delete no fields",
+         [](TDocEdits &e) {
+             return e.DeleteProds(kText, {0, {}});
+         }},
+        {"delete a field that is not there",
+         [](TDocEdits &e) {
+             return e.DeleteProds(kText, {0, {1, 4}});
+         }},
+        {"first field up",
+         [](TDocEdits &e) {
+             return e.MoveProd(kText, {0, {0, 1}}, -1);
+         }},
+        {"last field down",
+         [](TDocEdits &e) {
+             return e.MoveProd(kText, {0, {3}}, +1);
+         }},
+        {"fields to their own category",
+         [](TDocEdits &e) {
+             return e.MoveProdsToKat(kText, {0, {1}}, 0);
+         }},
+        {"fields to no category",
+         [](TDocEdits &e) {
+             return e.MoveProdsToKat(kText, {0, {1}}, 3);
+         }},
+        {"no fields to another category",
+         [](TDocEdits &e) {
+             return e.MoveProdsToKat(kText, {0, {}}, 1);
+         }},
         {"paste fields without a category", [](TDocEdits &e) { return e.PasteProds(kText, {}, *FieldPart(), 0); }},
-        {"paste fields beyond the end", [](TDocEdits &e) { return e.PasteProds(kText, {2, {}}, *FieldPart(), 2); }},
+        {"paste fields beyond the end",
+         [](TDocEdits &e) {
+             return e.PasteProds(kText, {2, {}}, *FieldPart(), 2);
+         }},
         {"paste categories without fields",
-         [&noFields](TDocEdits &e) { return e.PasteProds(kText, {0, {}}, noFields, 0); }},
-        {"edit without a selected field", [](TDocEdits &e) { return e.ProdWidth(kText, {0, {}}, 2, 1); }},
-        {"edit a field that is not there", [](TDocEdits &e) { return e.ProdKind(kText, {1, {0}}, fkCheck); }},
+         [&noFields](TDocEdits &e) {
+             return e.PasteProds(kText, {0, {}}, noFields, 0);
+         }},
+        {"edit without a selected field",
+         [](TDocEdits &e) {
+             return e.ProdWidth(kText, {0, {}}, 2, 1);
+         }},
+        {"edit a field that is not there",
+         [](TDocEdits &e) {
+             return e.ProdKind(kText, {1, {0}}, fkCheck);
+         }},
     };
     TRig rig;
     const auto before = Copy(rig.doc);

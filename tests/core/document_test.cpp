@@ -143,9 +143,9 @@ TEST(FormDocument, ChangedStateIsKeptBeforeTheTitleExistsAndShownOnceItDoes)
     doc.SetUnChanged();
     doc.afilename = QStringLiteral("/daten/Kunden.fdx");
     doc.SetChanged();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Formular - [unbenannt.fdx*]"),
-                                  QStringLiteral("Formular - [unbenannt.fdx]"),
-                                  QStringLiteral("Formular - [Kunden.fdx*]")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("Formular - [unbenannt.fdx*]"), QStringLiteral("Formular - [unbenannt.fdx]"),
+                           QStringLiteral("Formular - [Kunden.fdx*]")}));
     EXPECT_TRUE(doc.changed);
 }
 
@@ -368,7 +368,8 @@ TEST(FormDocumentRecords, CompareSeesEverySingleMemberOfAField)
     const Case cases[] = {
         {"nothing", [](FieldValues &) {}},
         {"name", [](FieldValues &f) { f.name += QLatin1Char(' '); }},
-        {"name with LF for CR LF", [](FieldValues &f) { f.name.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }},
+        {"name with LF for CR LF",
+         [](FieldValues &f) { f.name.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }},
         {"descr", [](FieldValues &f) { f.descr.clear(); }},
         {"kind", [](FieldValues &f) { f.kind = fkRadio; }},
         {"width -0 for 0", [](FieldValues &f) { f.width = -0.0; }},

@@ -268,7 +268,8 @@ TEST_P(DynaArrayOutOfMemory, ReportsThePlaceAndKeepsTheRecords)
     SetBlockAllocator(old);
     SetOutOfMemoryReporter(nullptr);
 
-    EXPECT_TRUE(reported.startsWith(QStringLiteral("Error ") + c.place + " while trying to allocate ")) << qPrintable(reported);
+    EXPECT_TRUE(reported.startsWith(QStringLiteral("Error ") + c.place + " while trying to allocate "))
+        << qPrintable(reported);
     EXPECT_TRUE(reported.endsWith(" bytes of RAM. Not enough memory.")) << qPrintable(reported);
     // The array still holds every record it had, intact.
     const uint32_t expectedCount = c.byDelete ? uint32_t(c.recordsBefore - 1) : uint32_t(c.recordsBefore);
@@ -278,8 +279,8 @@ TEST_P(DynaArrayOutOfMemory, ReportsThePlaceAndKeepsTheRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DynaArrayOutOfMemory,
-                         ::testing::Values(AllocFailure{0, 0, false, "1"},   // first block
-                                           AllocFailure{1, 100, false, "2"}, // growing to 200 records
+                         ::testing::Values(AllocFailure{0, 0, false, "1"},    // first block
+                                           AllocFailure{1, 100, false, "2"},  // growing to 200 records
                                            AllocFailure{2, 101, true, "3"})); // shrinking back to 100
 
 TEST(DynaArray, FirstBlockReportNamesTheBytes)
@@ -313,9 +314,9 @@ TEST(DynaArray, BlockBeyondThirtyTwoBitsIsRefusedNotWrapped)
 TEST(DynaArray, AddManyAppendsInOneStepWithTheUsualBlockSize)
 {
     struct Case {
-        int before;    // records already there, then one deleted so stale bytes lie behind the end
+        int before; // records already there, then one deleted so stale bytes lie behind the end
         uint32_t n;
-        bool copies;   // from records, else zero-filled
+        bool copies; // from records, else zero-filled
     };
     const Case cases[] = {{0, 1, true}, {0, 250, true}, {3, 97, false}, {101, 1000, true}, {50, 0, true}};
     for (const Case &c : cases) {

@@ -134,25 +134,13 @@ TLayoutSettings NonDefaultSettings()
 void CopySetting(TLayoutSettings &to, const TLayoutSettings &from, const TSettingInfo &info)
 {
     switch (info.type) {
-    case TSettingType::Text:
-        to.*info.text = from.*info.text;
-        break;
-    case TSettingType::Real:
-        to.*info.real = from.*info.real;
-        break;
+    case TSettingType::Text: to.*info.text = from.*info.text; break;
+    case TSettingType::Real: to.*info.real = from.*info.real; break;
     case TSettingType::Integer:
-    case TSettingType::Choice:
-        to.*info.integer = from.*info.integer;
-        break;
-    case TSettingType::Boolean:
-        to.*info.boolean = from.*info.boolean;
-        break;
-    case TSettingType::Colour:
-        to.*info.colour = from.*info.colour;
-        break;
-    case TSettingType::Font:
-        to.*info.font = from.*info.font;
-        break;
+    case TSettingType::Choice: to.*info.integer = from.*info.integer; break;
+    case TSettingType::Boolean: to.*info.boolean = from.*info.boolean; break;
+    case TSettingType::Colour: to.*info.colour = from.*info.colour; break;
+    case TSettingType::Font: to.*info.font = from.*info.font; break;
     }
 }
 
@@ -288,45 +276,45 @@ QByteArray EncodeCategories(const TFormDocument &doc)
 QByteArray EncodeSettings(const TLayoutSettings &s)
 {
     TFileBytes b;
-    b.Text(s.FilenameEdit2);        // B1
-    b.Text(s.FilenameEdit1);        // B2
-    b.Real(s.LinksEd);              // B3
-    b.Real(s.ObenEd);               // B4
-    b.Real(s.RechtsEd);             // B5
-    b.Real(s.UntenEd);              // B6
-    b.Real(s.RandBildEd);           // B7
-    b.Bool(s.CapsCheck);            // B8
-    b.Bool(s.ZentrCheck);           // B9
-    b.Text(s.FussEd);               // B10
-    b.Text(s.FussEd2);              // B11
-    b.Text(s.KopfEd);               // B12
-    b.Bool(s.RahmenCheck);          // B13
-    b.Real(s.KopfEdmm);             // B14
-    b.Real(s.RandKopfEd);           // B15
-    b.Bool(s.FarbRechtKopfCheck);   // B16
+    b.Text(s.FilenameEdit2);               // B1
+    b.Text(s.FilenameEdit1);               // B2
+    b.Real(s.LinksEd);                     // B3
+    b.Real(s.ObenEd);                      // B4
+    b.Real(s.RechtsEd);                    // B5
+    b.Real(s.UntenEd);                     // B6
+    b.Real(s.RandBildEd);                  // B7
+    b.Bool(s.CapsCheck);                   // B8
+    b.Bool(s.ZentrCheck);                  // B9
+    b.Text(s.FussEd);                      // B10
+    b.Text(s.FussEd2);                     // B11
+    b.Text(s.KopfEd);                      // B12
+    b.Bool(s.RahmenCheck);                 // B13
+    b.Real(s.KopfEdmm);                    // B14
+    b.Real(s.RandKopfEd);                  // B15
+    b.Bool(s.FarbRechtKopfCheck);          // B16
     b.Int(static_cast<int32_t>(s.Shape1)); // B17
-    b.Bool(s.FarbrechtFussCheck);   // B18
+    b.Bool(s.FarbrechtFussCheck);          // B18
     b.Int(static_cast<int32_t>(s.Shape2)); // B19
-    b.Bool(s.LogoChecked);          // B20
-    b.Bool(s.UnterlegeKategorie);   // B21
-    b.Bool(s.KatBereichUnterCheck); // B22
+    b.Bool(s.LogoChecked);                 // B20
+    b.Bool(s.UnterlegeKategorie);          // B21
+    b.Bool(s.KatBereichUnterCheck);        // B22
     b.Int(static_cast<int32_t>(s.Shape3)); // B23
     b.Int(static_cast<int32_t>(s.Shape4)); // B24
-    b.Bool(s.ZentrFussCheck);       // B25
-    b.Real(s.PlatzueberEd);         // B26
-    b.Real(s.LinkRandFussEd);       // B27
-    b.Bool(s.xchangecheck);         // B28
-    b.Int(s.FirstPageNr);           // B29
-    b.Real(s.BreitEd2);             // B30
-    b.Real(s.HochEd2);              // B31
-    b.Real(s.HellEd);               // B32
-    b.Real(s.SatEd);                // B33
-    b.Bool(s.SVerh2Check);          // B34
-    b.Bool(s.GrayScaleCheck);       // B35
-    b.Bool(s.LightenCheck);         // B36
-    b.Real(s.BreitEd3);             // B37
-    b.Real(s.HochEd3);              // B38
-    b.Bool(s.sverhlogo);            // B39
+    b.Bool(s.ZentrFussCheck);              // B25
+    b.Real(s.PlatzueberEd);                // B26
+    b.Real(s.LinkRandFussEd);              // B27
+    b.Bool(s.xchangecheck);                // B28
+    b.Int(s.FirstPageNr);                  // B29
+    b.Real(s.BreitEd2);                    // B30
+    b.Real(s.HochEd2);                     // B31
+    b.Real(s.HellEd);                      // B32
+    b.Real(s.SatEd);                       // B33
+    b.Bool(s.SVerh2Check);                 // B34
+    b.Bool(s.GrayScaleCheck);              // B35
+    b.Bool(s.LightenCheck);                // B36
+    b.Real(s.BreitEd3);                    // B37
+    b.Real(s.HochEd3);                     // B38
+    b.Bool(s.sverhlogo);                   // B39
     return b.bytes;
 }
 
@@ -342,27 +330,15 @@ QByteArray EncodeOptional(const TLayoutSettings &s, int d)
 {
     TFileBytes b;
     switch (d) {
-    case 0:
-        b.Bool(s.OnlyOneColumnCheck);
-        break;
-    case 1:
-        b.Int(s.BildAlign);
-        break;
-    case 2:
-        b.Bool(s.ArtNotBlockCheck);
-        break;
-    case 3:
-        b.Real(s.PlatzZwischenSpaltenEd);
-        break;
-    case 4:
-        b.Bool(s.ZentrTabelleCheck);
-        break;
+    case 0: b.Bool(s.OnlyOneColumnCheck); break;
+    case 1: b.Int(s.BildAlign); break;
+    case 2: b.Bool(s.ArtNotBlockCheck); break;
+    case 3: b.Real(s.PlatzZwischenSpaltenEd); break;
+    case 4: b.Bool(s.ZentrTabelleCheck); break;
     case 5:
         b.Bool(s.BackgroundColorCheck).Int(static_cast<int32_t>(s.Shape5)).Int(static_cast<int32_t>(s.Shape6));
         break;
-    case 6:
-        b.Bool(s.NoLineBelowVariantsCheck);
-        break;
+    case 6: b.Bool(s.NoLineBelowVariantsCheck); break;
     }
     return b.bytes;
 }

@@ -1,8 +1,8 @@
-#include "tests/core/formfixtures.h"
 #include "core/dynaarray.h"
 #include "core/formjson.h"
 #include "core/projectfile.h"
 #include "language/errortext.h"
+#include "tests/core/formfixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -173,8 +173,8 @@ TEST(FormJson, ColoursAreReadableAndLossless)
     TFormDocument doc;
     TLayoutSettings back;
     QString error;
-    ASSERT_TRUE(FromJsonText(R"({"settings": {"Shape1": 255, "Shape2": "0xff", "Shape3": "#0000FF"}})", doc, back,
-                             &error))
+    ASSERT_TRUE(
+        FromJsonText(R"({"settings": {"Shape1": 255, "Shape2": "0xff", "Shape3": "#0000FF"}})", doc, back, &error))
         << error.toStdString();
     EXPECT_EQ(back.Shape1, 0xFFu);
     EXPECT_EQ(back.Shape2, 0xFFu);
@@ -268,10 +268,12 @@ TEST(FormJson, BadMembersAreNamedByTheirPath)
         {R"({"settings": {"Shape5": -1}})", "settings.Shape5: ganze Zahl von"},
         {R"({"settings": {"FontDialog4": {"style": 256}}})", "settings.FontDialog4.style: ganze Zahl von"},
         {R"({"settings": {"FontDialog4": {"colour": 0}}})", "settings.FontDialog4.colour: unbekanntes Element"},
-        {R"({"settings": {"KopfEd": "Ωmega"}})", "settings.KopfEd: enthält Zeichen, die Windows-1252 nicht speichern kann"},
+        {R"({"settings": {"KopfEd": "Ωmega"}})",
+         "settings.KopfEd: enthält Zeichen, die Windows-1252 nicht speichern kann"},
         {R"({"settings": []})", "settings: Objekt erwartet"},
         {R"({"categories": {}})", "categories: Liste erwartet"},
-        {R"({"categories": [{}, {"fields": [{}, {"kind": "box"}]}]})", "categories[1].fields[1].kind: „text“, „check“, „radio“ oder eine Zahl erwartet"},
+        {R"({"categories": [{}, {"fields": [{}, {"kind": "box"}]}]})",
+         "categories[1].fields[1].kind: „text“, „check“, „radio“ oder eine Zahl erwartet"},
         {R"({"categories": [{"fields": [{"varianten": [["a", 5]]}]}]})",
          "categories[0].fields[0].varianten[0][1]: Zeichenkette erwartet"},
         {R"({"categories": [{"fields": [{"bilder": [{"width": true}]}]}]})",
@@ -355,8 +357,8 @@ TEST(JsonFormFile, ReadsTheFormAFileHolds)
     TFormDocument direct;
     TLayoutSettings directSettings;
     QString words;
-    ASSERT_TRUE(FromJsonText(ReadFileBytes(QStringLiteral(FORMIDEX_DATA_DIR "/test.json")), direct, directSettings,
-                             &words));
+    ASSERT_TRUE(
+        FromJsonText(ReadFileBytes(QStringLiteral(FORMIDEX_DATA_DIR "/test.json")), direct, directSettings, &words));
     EXPECT_GT(doc.KatCount(), 0);
     EXPECT_EQ(WriteToBytes(doc, s), WriteToBytes(direct, directSettings));
 }

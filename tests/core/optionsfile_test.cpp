@@ -51,19 +51,19 @@ TEST_P(LoadOptionsFile, ReadsTheLanguageAndLeavesTheCurrentOneEnglish)
     EXPECT_EQ(CheckedLanguageItem(options.languagesetto), c.checkedItem);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LoadOptionsFile,
-    ::testing::Values(LoadCase{"missing", false, {}, 1, 1, true},
-                      LoadCase{"german", true, QByteArray("\x00\x00\x00\x00", 4), 0, 0, true},
-                      LoadCase{"french", true, QByteArray("\x02\x00\x00\x00", 4), 2, 2, true},
-                      LoadCase{"dutch", true, QByteArray("\x03\x00\x00\x00", 4), 3, 3, true},
-                      LoadCase{"seven", true, QByteArray("\x07\x00\x00\x00", 4), 7, 1, true},
-                      LoadCase{"negative", true, QByteArray("\xFF\xFF\xFF\xFF", 4), -1, 1, true},
-                      LoadCase{"big", true, QByteArray("\x00\x01\x00\x00", 4), 256, 1, true},
-                      LoadCase{"extraBytesIgnored", true, QByteArray("\x03\x00\x00\x00\x01\x02", 6), 3, 3, true},
-                      LoadCase{"short", true, QByteArray("\x02\x00\x00", 3), 1, 1, false},
-                      LoadCase{"empty", true, QByteArray(), 1, 1, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, LoadOptionsFile,
+                         ::testing::Values(LoadCase{"missing", false, {}, 1, 1, true},
+                                           LoadCase{"german", true, QByteArray("\x00\x00\x00\x00", 4), 0, 0, true},
+                                           LoadCase{"french", true, QByteArray("\x02\x00\x00\x00", 4), 2, 2, true},
+                                           LoadCase{"dutch", true, QByteArray("\x03\x00\x00\x00", 4), 3, 3, true},
+                                           LoadCase{"seven", true, QByteArray("\x07\x00\x00\x00", 4), 7, 1, true},
+                                           LoadCase{"negative", true, QByteArray("\xFF\xFF\xFF\xFF", 4), -1, 1, true},
+                                           LoadCase{"big", true, QByteArray("\x00\x01\x00\x00", 4), 256, 1, true},
+                                           LoadCase{"extraBytesIgnored", true,
+                                                    QByteArray("\x03\x00\x00\x00\x01\x02", 6), 3, 3, true},
+                                           LoadCase{"short", true, QByteArray("\x02\x00\x00", 3), 1, 1, false},
+                                           LoadCase{"empty", true, QByteArray(), 1, 1, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LoadOptions, FileThatCannotBeOpenedIsAnErrorNamingIt)
 {
@@ -81,7 +81,8 @@ TEST(LoadOptions, FileThatCannotBeOpenedIsAnErrorNamingIt)
 
 TEST(CheckedLanguageItem, OnlyTheFourLanguagesHaveAnItem)
 {
-    const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 1}, {-1, 1}, {INT_MIN, 1}, {INT_MAX, 1}};
+    const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 1},  {2, 2},       {3, 3},
+                                             {4, 1}, {-1, 1}, {INT_MIN, 1}, {INT_MAX, 1}};
     for (const auto &[number, item] : cases)
         EXPECT_EQ(CheckedLanguageItem(number), item) << number;
 }
@@ -150,8 +151,8 @@ TEST(SaveOptions, ReadOnlyFolderLosesTheChoiceButStillReads)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(WriteFileBytes(dir.filePath("options.dat"), QByteArray("\x03\x00\x00\x00", 4)));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                      | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
     const auto result = RunUnprivileged([&]() {
         TLanguageOptions options;
         options.language = 2;

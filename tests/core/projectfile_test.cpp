@@ -1,6 +1,6 @@
-#include "tests/core/formfixtures.h"
 #include "core/projectfile.h"
 #include "language/errortext.h"
+#include "tests/core/formfixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <sys/resource.h>
 
@@ -224,8 +224,12 @@ TEST(ProjectFileRead, CategoryPropertiesWithFewerOrMoreEntriesThanCategories)
         TFileBytes d8;
         d8.Int(c.entries);
         for (int i = 0; i < c.entries; ++i)
-            d8.Bool(true).Text(QStringLiteral("Intro %1").arg(i)).Text(QStringLiteral("b%1.png").arg(i)).Real(i + 0.5)
-                .Int(i % 2).Bool(i % 2 == 0);
+            d8.Bool(true)
+                .Text(QStringLiteral("Intro %1").arg(i))
+                .Text(QStringLiteral("b%1.png").arg(i))
+                .Real(i + 0.5)
+                .Int(i % 2)
+                .Bool(i % 2 == 0);
         TFormDocument back;
         TLayoutSettings read;
         const ReadResult r = ReadBytesInto(head + d8.bytes + EncodeLines(s), back, read);
@@ -270,14 +274,14 @@ TEST(ProjectFileRead, PictureAlignmentOutsideZeroToTwoChangesNothing)
 TEST(ProjectFileRead, ValuesPassThroughTheControls)
 {
     TLayoutSettings s;
-    s.LinksEd = 2000;                                   // margin bounds 0..1000
+    s.LinksEd = 2000; // margin bounds 0..1000
     s.ObenEd = -4;
     s.RechtsEd = std::numeric_limits<double>::quiet_NaN();
-    s.UntenEd = 12.346;                                 // two decimals
-    s.HellEd = 50.7;                                    // whole numbers 1..100
-    s.SatEd = 900;                                      // -100..200
-    s.BreitEd2 = 0.2;                                   // 1..10000
-    s.FirstPageNr = -42;                                // no bounds
+    s.UntenEd = 12.346;  // two decimals
+    s.HellEd = 50.7;     // whole numbers 1..100
+    s.SatEd = 900;       // -100..200
+    s.BreitEd2 = 0.2;    // 1..10000
+    s.FirstPageNr = -42; // no bounds
     QByteArray bytes = EncodeFile(TFormDocument(), s);
     bytes[4 + 4 + 4 + 23 + 8 * 5] = 0x7F; // B8 CapsCheck: any non-zero byte is true
     TFormDocument back;
@@ -337,12 +341,13 @@ TEST(ProjectFileDamage, CountsBeyondTheRemainingBytesFailAtOnce)
          "(Kategorien, Anzahl der Kategorien, Byte 0)"},
         {"fields", TFileBytes().Int(1).Text("K").Int(100).bytes + QByteArray(3999, '\0'), "Die Anzahl 100 ist größer",
          "Kategorie 1 von 1, Anzahl der Felder"},
-        {"variant rows", TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(0x7FFFFFFF).bytes +
-                             kilobyte,
+        {"variant rows",
+         TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(0x7FFFFFFF).bytes + kilobyte,
          "Die Anzahl 2147483647 ist größer", "Feld 1 von 1, Anzahl der Variantenzeilen"},
         {"cells", TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(1).Int(300).bytes + kilobyte,
          "Die Anzahl 300 ist größer", "Variantenzeile 1 von 1, Anzahl der Zellen"},
-        {"pictures", TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(0).Int(100).bytes + kilobyte,
+        {"pictures",
+         TFileBytes().Int(1).Text("K").Int(1).bytes + field() + TFileBytes().Int(0).Int(100).bytes + kilobyte,
          "Die Anzahl 100 ist größer", "Feld 1 von 1, Anzahl der Bilder"},
         {"text", TFileBytes().Int(1).Int(1000000).bytes + kilobyte, "Die Datei endet vorzeitig",
          "(Kategorien, Kategorie 1 von 1, Name, Byte 4)"},
@@ -366,9 +371,20 @@ TEST(ProjectFileDamage, CellsReadBeforeTheBreakStay)
     // One field whose one row announces three cells; the file ends inside
     // the third: the first two are kept for rescue, the third is not there.
     const QByteArray whole = TFileBytes()
-                                 .Int(1).Text("K").Int(1)
-                                 .Text("N").Text("").Int(0).Real(6).Real(1.25).Int(0)
-                                 .Int(1).Int(3).Text("a").Text("bc").Text("def")
+                                 .Int(1)
+                                 .Text("K")
+                                 .Int(1)
+                                 .Text("N")
+                                 .Text("")
+                                 .Int(0)
+                                 .Real(6)
+                                 .Real(1.25)
+                                 .Int(0)
+                                 .Int(1)
+                                 .Int(3)
+                                 .Text("a")
+                                 .Text("bc")
+                                 .Text("def")
                                  .bytes;
     TFormDocument back;
     TLayoutSettings read;
@@ -408,8 +424,8 @@ TEST(ProjectFileDamage, RecordsAnnouncedButNotReachedAreNotThere)
         int kats, fieldsOfFirst, rowsOfFirstField, picturesOfFirstField;
     };
     const Case cases[] = {
-        {"inside the second category's name", head + first + field("B", 0, 0) + field("C", 0, 0) + TFileBytes().Int(5).bytes,
-         1, 3, 3, 2},
+        {"inside the second category's name",
+         head + first + field("B", 0, 0) + field("C", 0, 0) + TFileBytes().Int(5).bytes, 1, 3, 3, 2},
         {"inside the second field's name", head2 + first + TFileBytes().Int(9).bytes, 1, 1, 3, 2},
         {"inside the second field's width", head2 + first + TFileBytes().Text("B").Text("").Int(0).bytes, 1, 2, 3, 2},
         {"inside the third row's cell", head1 + first.left(first.indexOf(QByteArray("z", 1), 60)), 1, 1, 3, 0},
@@ -474,12 +490,12 @@ TEST(ProjectFileDamage, EveryTruncationOpensCleanlyOrReportsWhereItBroke)
                     r.error.contains(QStringLiteral("Bytes fassen können (")))
             << cut << ": " << r.error.toStdString();
         EXPECT_TRUE(r.error.endsWith(QStringLiteral(")"))) << cut;
-        const char *part = cut < partB      ? "(Kategorien, "
-                           : cut < partC    ? "(Layout-Einstellungen, "
-                           : cut < ends[0]  ? "(Schriftarten, "
-                           : cut < ends[7]  ? "(weitere Einstellungen, "
-                           : cut < ends[8]  ? "(Kategorie-Eigenschaften, "
-                                            : "(Linien-Einstellungen, ";
+        const char *part = cut < partB     ? "(Kategorien, "
+                           : cut < partC   ? "(Layout-Einstellungen, "
+                           : cut < ends[0] ? "(Schriftarten, "
+                           : cut < ends[7] ? "(weitere Einstellungen, "
+                           : cut < ends[8] ? "(Kategorie-Eigenschaften, "
+                                           : "(Linien-Einstellungen, ";
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(part))) << cut << ": " << r.error.toStdString();
         // What was read stays: a cut after part A keeps every category and field.
         if (cut >= partB) {
@@ -593,7 +609,8 @@ TEST_F(ProjectFileOnDisk, DamagedFileIsKeptForRescueButUntitled)
     TLayoutSettings read;
     TError error;
     EXPECT_FALSE(OpenFileWithName(Path("test.fdx"), back, read, &error));
-    EXPECT_TRUE(Words(error).startsWith(Path("test.fdx") + QStringLiteral(": Die Datei endet vorzeitig (Layout-Einstellungen, ")))
+    EXPECT_TRUE(Words(error).startsWith(Path("test.fdx") +
+                                        QStringLiteral(": Die Datei endet vorzeitig (Layout-Einstellungen, ")))
         << Words(error).toStdString();
     EXPECT_EQ(back.KatCount(), 3);
     EXPECT_TRUE(back.afilename.isEmpty());
@@ -626,7 +643,8 @@ TEST_F(ProjectFileOnDisk, FailedSaveReportsWhyAndKeepsEverything)
     doc.afilename = Path("no/such/folder/x.fdx");
     TError error;
     EXPECT_FALSE(SaveTheFile(doc, TLayoutSettings(), &error));
-    EXPECT_TRUE(Words(error).startsWith(Path("no/such/folder/x.fdx") + QStringLiteral(": "))) << Words(error).toStdString();
+    EXPECT_TRUE(Words(error).startsWith(Path("no/such/folder/x.fdx") + QStringLiteral(": ")))
+        << Words(error).toStdString();
     EXPECT_GT(Words(error).size(), doc.afilename.size() + 2);
     EXPECT_TRUE(doc.changed);
     EXPECT_EQ(doc.afilename, Path("no/such/folder/x.fdx"));

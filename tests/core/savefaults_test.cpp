@@ -99,10 +99,8 @@ std::string ExportPng(const QString &folder)
 }
 
 const TWriterCase kWriters[] = {
-    {"project", "form.fdx", SaveProject},
-    {"translations", "translate.dat", SaveTable},
-    {"options", "options.dat", SaveLanguage},
-    {"pdf", "form.pdf", ExportPdf},
+    {"project", "form.fdx", SaveProject},     {"translations", "translate.dat", SaveTable},
+    {"options", "options.dat", SaveLanguage}, {"pdf", "form.pdf", ExportPdf},
     {"png", "page.png", ExportPng},
 };
 
@@ -179,8 +177,7 @@ protected:
         EXPECT_EQ(ReadFileBytes(path), previous) << GetParam().name << ", " << fault;
         QStringList others = QDir(dir.path()).entryList(QDir::Files);
         others.removeAll(QString::fromLatin1(GetParam().file));
-        EXPECT_TRUE(others.isEmpty()) << GetParam().name << ", " << fault << ": "
-                                      << others.join(' ').toStdString();
+        EXPECT_TRUE(others.isEmpty()) << GetParam().name << ", " << fault << ": " << others.join(' ').toStdString();
     }
 
     QTemporaryDir dir;

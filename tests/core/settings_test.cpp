@@ -26,11 +26,11 @@ TEST(LayoutSettings, DefaultsOfTheNumbersChecksAndColours)
         const char *name;
         double value;
     };
-    for (const Real &r : {Real{"LinksEd", 12}, Real{"ObenEd", 2}, Real{"RechtsEd", 12}, Real{"UntenEd", 5},
-                          Real{"RandBildEd", 2}, Real{"KopfEdmm", 5}, Real{"RandKopfEd", 5}, Real{"PlatzueberEd", 3},
-                          Real{"LinkRandFussEd", 5}, Real{"LineWidthEd", 0.6}, Real{"PlatzZwischenSpaltenEd", 5},
-                          Real{"LineWidthEd2", 0.6}, Real{"BreitEd2", 30}, Real{"HochEd2", 10}, Real{"HellEd", 50},
-                          Real{"SatEd", 0}, Real{"BreitEd3", 1.5}, Real{"HochEd3", 1.5}})
+    for (const Real &r :
+         {Real{"LinksEd", 12}, Real{"ObenEd", 2}, Real{"RechtsEd", 12}, Real{"UntenEd", 5}, Real{"RandBildEd", 2},
+          Real{"KopfEdmm", 5}, Real{"RandKopfEd", 5}, Real{"PlatzueberEd", 3}, Real{"LinkRandFussEd", 5},
+          Real{"LineWidthEd", 0.6}, Real{"PlatzZwischenSpaltenEd", 5}, Real{"LineWidthEd2", 0.6}, Real{"BreitEd2", 30},
+          Real{"HochEd2", 10}, Real{"HellEd", 50}, Real{"SatEd", 0}, Real{"BreitEd3", 1.5}, Real{"HochEd3", 1.5}})
         EXPECT_EQ(s.*Info(r.name).real, r.value) << r.name;
 
     struct Check {
@@ -51,10 +51,10 @@ TEST(LayoutSettings, DefaultsOfTheNumbersChecksAndColours)
         const char *name;
         TColorRef value;
     };
-    for (const Colour &c : {Colour{"Shape1", 0x800000}, Colour{"Shape2", 0x800000}, Colour{"Shape3", 0},
-                            Colour{"Shape4", 0x808080}, Colour{"Shape5", 0xC0C0C0}, Colour{"Shape6", 0xC0C0C0},
-                            Colour{"Shape7", 0xFFFFFF}, Colour{"Shape8", 0xC0C0C0}, Colour{"Shape9", 0xE1E1E1},
-                            Colour{"Shape10", 0}, Colour{"Shape11", 0}})
+    for (const Colour &c :
+         {Colour{"Shape1", 0x800000}, Colour{"Shape2", 0x800000}, Colour{"Shape3", 0}, Colour{"Shape4", 0x808080},
+          Colour{"Shape5", 0xC0C0C0}, Colour{"Shape6", 0xC0C0C0}, Colour{"Shape7", 0xFFFFFF},
+          Colour{"Shape8", 0xC0C0C0}, Colour{"Shape9", 0xE1E1E1}, Colour{"Shape10", 0}, Colour{"Shape11", 0}})
         EXPECT_EQ(s.*Info(c.name).colour, c.value) << c.name;
 
     EXPECT_EQ(s.FirstPageNr, 1);
@@ -78,10 +78,14 @@ TEST(LayoutSettings, DefaultFonts)
         TColorRef color;
     };
     const Font fonts[] = {
-        {1, "Arial Black", 24, fsBold, clWindowText}, {2, "Arial Black", 24, fsBold, 0x0000FFFF},
-        {3, "Arial Black", 14, 0, clWindowText},      {4, "Arial", 11, 0, clWindowText},
-        {5, "Arial Narrow", 10, 0, clWindowText},     {6, "Arial Black", 9, 0, clWindowText},
-        {7, "Arial", 10, 0, clWindowText},            {8, "Arial Black", 10, 0, 0x00FFFFFF},
+        {1, "Arial Black", 24, fsBold, clWindowText},
+        {2, "Arial Black", 24, fsBold, 0x0000FFFF},
+        {3, "Arial Black", 14, 0, clWindowText},
+        {4, "Arial", 11, 0, clWindowText},
+        {5, "Arial Narrow", 10, 0, clWindowText},
+        {6, "Arial Black", 9, 0, clWindowText},
+        {7, "Arial", 10, 0, clWindowText},
+        {8, "Arial Black", 10, 0, 0x00FFFFFF},
         {9, "Arial Black", 24, fsBold, 0x00FFFFFF},
     };
     for (const Font &f : fonts) {

@@ -4,9 +4,9 @@
 // what the child returned; as any other user it runs in place. Empty when
 // the child could not be started or could not drop its rights.
 
+#include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <functional>

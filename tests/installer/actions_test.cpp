@@ -64,9 +64,9 @@ QString ExpectedCopyError(const QString &source, const QString &destination)
         .arg(source, destination);
 }
 
-const QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                             | QFileDevice::ExeOther;
+const QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther;
 
 TEST(CopyInstallFile, EveryByteAcrossBlockBoundaries)
 {
@@ -104,8 +104,8 @@ TEST(CopyInstallFile, KeepsTheExecutePermissionAndNothingElse)
     // Read-only is not carried over; everyone who may read may also run it.
     EXPECT_TRUE(copiedProgram & QFileDevice::WriteOwner);
     EXPECT_EQ(bool(copiedProgram & QFileDevice::ReadOther), bool(copiedProgram & QFileDevice::ExeOther));
-    EXPECT_FALSE(QFile::permissions(dir.filePath(QStringLiteral("text.copy")))
-                 & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    EXPECT_FALSE(QFile::permissions(dir.filePath(QStringLiteral("text.copy"))) &
+                 (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
 }
 
 TEST(CopyInstallFile, FailureShowsTheErrorText)
@@ -149,12 +149,8 @@ protected:
             const char *name, *marker;
             QFileDevice::Permissions permissions;
         } files[] = {
-            {"formidex.exe", "Formidex", {}},
-            {"tool", "Tool", kExecutable},
-            {"docs\\readme.txt", "Read me", {}},
-            {"unins", "DEINST!", kExecutable},
-            {"data.dat", "NEIN!", {}},
-            {"nein.txt", "nein!", {}},
+            {"formidex.exe", "Formidex", {}},  {"tool", "Tool", kExecutable}, {"docs\\readme.txt", "Read me", {}},
+            {"unins", "DEINST!", kExecutable}, {"data.dat", "NEIN!", {}},     {"nein.txt", "nein!", {}},
         };
         int seed = 0;
         for (const auto &f : files) {
@@ -205,7 +201,8 @@ TEST_F(Installation, MachineWideRegistersTheUninstaller)
 
     EXPECT_TRUE(report.errors.empty());
     EXPECT_EQ(outcome.failedCopies, 0);
-    EXPECT_EQ(ReadFile(platform.root + QStringLiteral("/usr/local/bin/unins")), ReadFile(source + QStringLiteral("unins")));
+    EXPECT_EQ(ReadFile(platform.root + QStringLiteral("/usr/local/bin/unins")),
+              ReadFile(source + QStringLiteral("unins")));
     EXPECT_TRUE(QFileInfo(platform.root + QStringLiteral("/usr/local/bin/unins")).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("unins")));
     EXPECT_EQ(ReadFile(platform.root + QStringLiteral("/var/lib/setuply/uninstall/Formidex.ini")),
@@ -224,11 +221,14 @@ TEST_F(Installation, LaunchersStartProgramsAndOpenDocuments)
     platform.PerUser = true;
     RecordingReport report;
     RunInstallation(log, source, dest, true, platform, report);
-    EXPECT_EQ(ReadFile(Group() + QStringLiteral("Tool.desktop")),
-              QStringLiteral("[Desktop Entry]\nType=Application\nName=Tool\nExec=\"%1tool\"\nPath=%1\n").arg(dest).toUtf8());
-    EXPECT_EQ(ReadFile(platform.desktopDir + QStringLiteral("Tool.desktop")), ReadFile(Group() + QStringLiteral("Tool.desktop")));
+    EXPECT_EQ(
+        ReadFile(Group() + QStringLiteral("Tool.desktop")),
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=Tool\nExec=\"%1tool\"\nPath=%1\n").arg(dest).toUtf8());
+    EXPECT_EQ(ReadFile(platform.desktopDir + QStringLiteral("Tool.desktop")),
+              ReadFile(Group() + QStringLiteral("Tool.desktop")));
     EXPECT_EQ(ReadFile(Group() + QStringLiteral("Read me.desktop")),
-              QStringLiteral("[Desktop Entry]\nType=Application\nName=Read me\nExec=xdg-open \"%1docs/readme.txt\"\nPath=%1\n")
+              QStringLiteral(
+                  "[Desktop Entry]\nType=Application\nName=Read me\nExec=xdg-open \"%1docs/readme.txt\"\nPath=%1\n")
                   .arg(dest)
                   .toUtf8());
     // A desktop launcher only starts when it may be executed.
@@ -254,7 +254,8 @@ TEST_F(Installation, EntryInTwoNewFolderLevelsFailsAndTheRunGoesOn)
     const InstallOutcome outcome = RunInstallation(log, source, dest, true, platform, report);
 
     ASSERT_EQ(report.errors.size(), 1u);
-    EXPECT_EQ(report.errors[0], ExpectedCopyError(source + QStringLiteral("a/b/deep.txt"), dest + QStringLiteral("a/b/deep.txt")));
+    EXPECT_EQ(report.errors[0],
+              ExpectedCopyError(source + QStringLiteral("a/b/deep.txt"), dest + QStringLiteral("a/b/deep.txt")));
     EXPECT_EQ(outcome.failedCopies, 1);
     EXPECT_TRUE(QFileInfo::exists(Group() + QStringLiteral("Deep.desktop")));
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("docs/readme.txt")));
@@ -269,8 +270,8 @@ TEST(ProgramEntry, ExeInTheExtensionOrTheExecutePermission)
     ASSERT_TRUE(WriteFile(folder + QStringLiteral("formidex"), "", kExecutable));
     ASSERT_TRUE(WriteFile(folder + QStringLiteral("notes"), ""));
     const std::pair<const char *, bool> cases[] = {
-        {"setup.exe", true},   {"SETUP.EXE", true}, {"old.exe.bak", false}, {"run.exe1", true},
-        {"bin.exe\\readme", false}, {"formidex", true}, {"notes", false},    {"missing", false},
+        {"setup.exe", true},        {"SETUP.EXE", true}, {"old.exe.bak", false}, {"run.exe1", true},
+        {"bin.exe\\readme", false}, {"formidex", true},  {"notes", false},       {"missing", false},
     };
     for (const auto &[name, program] : cases)
         EXPECT_EQ(IsProgramEntry(folder, QString::fromLatin1(name)), program) << name;

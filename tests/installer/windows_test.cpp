@@ -92,19 +92,25 @@ void WindowsTest::welcomeControls_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("title") << "titleLine" << "Welcome to the installation program of Formidex!" << QRect(-1, -1, 515, 49);
+    QTest::newRow("title") << "titleLine"
+                           << "Welcome to the installation program of Formidex!" << QRect(-1, -1, 515, 49);
     QTest::newRow("source") << "sourceField" << kSource << QRect(160, 64, 347, 21);
     QTest::newRow("destination") << "destField" << kDefaultDest << QRect(160, 88, 347, 21);
-    QTest::newRow("browse") << "browseButton" << "Browse..." << QRect(160, 115, 89, 25);
-    QTest::newRow("desktop") << "desktopOption" << "Create shortcut icon on desktop" << QRect(8, 150, 300, 21);
-    QTest::newRow("start") << "startOption" << "Start the program after installation" << QRect(8, 171, 300, 21);
+    QTest::newRow("browse") << "browseButton"
+                            << "Browse..." << QRect(160, 115, 89, 25);
+    QTest::newRow("desktop") << "desktopOption"
+                             << "Create shortcut icon on desktop" << QRect(8, 150, 300, 21);
+    QTest::newRow("start") << "startOption"
+                           << "Start the program after installation" << QRect(8, 171, 300, 21);
     QTest::newRow("note") << "note"
                           << "This program has an uninstall program. You find it in the windows control panel under "
                              "Software.\n\nWith the command line parameter -silent you can install without user "
                              "interaction"
                           << QRect(8, 224, 503, 53);
-    QTest::newRow("next") << "nextButton" << "Next >" << QRect(514 - 194, 290, 89, 25);
-    QTest::newRow("cancel") << "cancelButton" << "Cancel" << QRect(514 - 97, 290, 89, 25);
+    QTest::newRow("next") << "nextButton"
+                          << "Next >" << QRect(514 - 194, 290, 89, 25);
+    QTest::newRow("cancel") << "cancelButton"
+                            << "Cancel" << QRect(514 - 97, 290, 89, 25);
 }
 
 void WindowsTest::welcomeControls()
@@ -167,7 +173,8 @@ void WindowsTest::browsePutsTheInstallationFolderBelowThePickedOne()
         });
         form.findChild<QPushButton *>(QStringLiteral("browseButton"))->click();
         QCOMPARE(title, QStringLiteral("Choose destination folder"));
-        QCOMPARE(destField->text(), accept ? picked.path() + QStringLiteral("/Formidex") : QStringLiteral("typed by hand"));
+        QCOMPARE(destField->text(),
+                 accept ? picked.path() + QStringLiteral("/Formidex") : QStringLiteral("typed by hand"));
     }
 }
 

@@ -91,8 +91,9 @@ TEST_F(Catalogue, RegisterMessagesAddsEveryMessageInNumberOrder)
 TEST_F(Catalogue, TrailingSpaceOfTheDeleteCategoryQuestionSurvivesTranslation)
 {
     const QString german = QString::fromUtf8(kCatalogue[2].german);
-    ASSERT_TRUE(WriteAll(t.DataFile(), TableBytes(20, 2, {Row20({german.trimmed(), "Really delete the category: "}),
-                                                          Row20({"Suchen", "Search"})})));
+    ASSERT_TRUE(WriteAll(
+        t.DataFile(),
+        TableBytes(20, 2, {Row20({german.trimmed(), "Really delete the category: "}), Row20({"Suchen", "Search"})})));
     t.BuildTranslation();
     t.language = 1;
     EXPECT_EQ(t.GetMessageText(msgDeleteCategoryQuestion), "Really delete the category: ");

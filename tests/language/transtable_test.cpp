@@ -27,7 +27,10 @@ class TransFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString Path() const { return dir.filePath("translate.dat"); }
-    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir dir;
 };
@@ -45,9 +48,10 @@ TEST_F(TransFile, WritesTheLayoutAndReadsItBackByteForByte)
     t.SetCell(1, 3, QString("Vertalen \u20ac"));
     ASSERT_TRUE(t.SaveTranslation());
 
-    const QByteArray expected =
-        TableBytes(20, 2, {Row20({"Suchen", "Search", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "last"}),
-                           Row20({QString("Übersetzen"), "", "", QString("Vertalen \u20ac")})});
+    const QByteArray expected = TableBytes(
+        20, 2,
+        {Row20({"Suchen", "Search", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "last"}),
+         Row20({QString("Übersetzen"), "", "", QString("Vertalen \u20ac")})});
     EXPECT_EQ(ReadAll(Path()), expected);
 
     TTranslation back(Path());
@@ -136,14 +140,11 @@ protected:
     void SetUp() override
     {
         TransFile::SetUp();
-        ASSERT_TRUE(WriteAll(Path(), TableBytes(20, 7,
-                                                {Row20({"Suchen", "Search ", "Chercher", ""}),
-                                                 Row20({"Speichern", "Save"}),
-                                                 Row20({"speichern", "save (lower case)"}),
-                                                 Row20({"Zeile\n", "Line"}),
-                                                 Row20({"Leer", "   "}),
-                                                 Row20({"Steuer", "\t Tax\r\n"}),
-                                                 Row20({"", "orphan"})})));
+        ASSERT_TRUE(WriteAll(
+            Path(), TableBytes(20, 7,
+                               {Row20({"Suchen", "Search ", "Chercher", ""}), Row20({"Speichern", "Save"}),
+                                Row20({"speichern", "save (lower case)"}), Row20({"Zeile\n", "Line"}),
+                                Row20({"Leer", "   "}), Row20({"Steuer", "\t Tax\r\n"}), Row20({"", "orphan"})})));
         t.BuildTranslation();
         ASSERT_EQ(t.RowCount(), 7);
     }
@@ -183,7 +184,8 @@ TEST_F(Lookup, FollowsTheSpaceAndColumnRules)
     };
     for (const LookupCase &c : cases) {
         t.language = c.language;
-        EXPECT_EQ(t.TranslateText(c.input), QString(c.expected)) << "language " << c.language << " input '" << c.input << "'";
+        EXPECT_EQ(t.TranslateText(c.input), QString(c.expected))
+            << "language " << c.language << " input '" << c.input << "'";
     }
     EXPECT_EQ(t.RowCount(), 7) << "a lookup that finds its row adds none";
 }
@@ -272,8 +274,9 @@ TEST_F(Lookup, DeleteRowRenumbersTheRowsBelow)
 
 TEST_F(TransFile, BucketIsTheLowByteOfTheFirstCodeUnit)
 {
-    ASSERT_TRUE(WriteAll(Path(), TableBytes(20, 4, {Row20({QString("Übersetzen"), "Translate"}), Row20({"Apfel", "apple"}),
-                                                    Row20({QString("\u0141\u00f3d\u017a"), "Lodz"}), Row20({"", "x"})})));
+    ASSERT_TRUE(WriteAll(Path(), TableBytes(20, 4,
+                                            {Row20({QString("Übersetzen"), "Translate"}), Row20({"Apfel", "apple"}),
+                                             Row20({QString("\u0141\u00f3d\u017a"), "Lodz"}), Row20({"", "x"})})));
     TTranslation t(Path());
     t.BuildTranslation();
     EXPECT_EQ(TTranslation::BucketOf(QString("Übersetzen")), 220);
@@ -387,7 +390,9 @@ TEST(SortIndexBucket, SortsOnlyTheGivenRangeAndLargeBuckets)
 
 QByteArray ThreeRows()
 {
-    return TableBytes(20, 3, {Row20({"Eins", "One", "Un"}), Row20({"Zwei", "Two", "Deux"}), Row20({"Drei", "Three", "Trois", "Drie"})});
+    return TableBytes(
+        20, 3,
+        {Row20({"Eins", "One", "Un"}), Row20({"Zwei", "Two", "Deux"}), Row20({"Drei", "Three", "Trois", "Drie"})});
 }
 
 struct DamageCase {
@@ -443,19 +448,18 @@ TEST_P(Damaged, KeepsTheRowsReadCopiesTheFileAsideOnceAndSaysWhy)
     EXPECT_EQ(back.Cell(c.rowsKept + added - 1, 0), QString("Fünf"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Damaged,
-    ::testing::Values(
-        // Inside the French cell of row 3 (source 12 bytes, English 14, French
-        // count and 3 of its bytes): its source and English text stay.
-        DamageCase{"insideThirdRow", 2, 12 + 14 + 4 + 3, 3, "Three"},
-        // Inside the source text of row 3: the row is dropped.
-        DamageCase{"insideThirdSource", 2, 4 + 3, 2, "Two"},
-        // Right after row 2: rows announced that are not there at all.
-        DamageCase{"afterSecondRow", 2, 0, 2, "Two"},
-        // The header itself is short.
-        DamageCase{"shortHeader", -1, 6, 0, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, Damaged,
+                         ::testing::Values(
+                             // Inside the French cell of row 3 (source 12 bytes, English 14, French
+                             // count and 3 of its bytes): its source and English text stay.
+                             DamageCase{"insideThirdRow", 2, 12 + 14 + 4 + 3, 3, "Three"},
+                             // Inside the source text of row 3: the row is dropped.
+                             DamageCase{"insideThirdSource", 2, 4 + 3, 2, "Two"},
+                             // Right after row 2: rows announced that are not there at all.
+                             DamageCase{"afterSecondRow", 2, 0, 2, "Two"},
+                             // The header itself is short.
+                             DamageCase{"shortHeader", -1, 6, 0, ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TransFile, DamagedCopyNeverReplacesAnOlderOne)
 {
@@ -535,7 +539,8 @@ INSTANTIATE_TEST_SUITE_P(
         HugeCase{"columns", Int32Bytes(INT_MAX) + Int32Bytes(1) + StringBytes("Suchen") + QByteArray(100, '\0'), 1},
         HugeCase{"rowsTimesColumns", Int32Bytes(65536) + Int32Bytes(65536) + QByteArray(4096, '\0'), 0},
         // 2 GiB of UTF-16 announced for the English cell.
-        HugeCase{"string", Int32Bytes(20) + Int32Bytes(1) + StringBytes("Suchen") + Int32Bytes(1 << 30) + QByteArray(64, 'x'), 1},
+        HugeCase{"string",
+                 Int32Bytes(20) + Int32Bytes(1) + StringBytes("Suchen") + Int32Bytes(1 << 30) + QByteArray(64, 'x'), 1},
         HugeCase{"negativeString", Int32Bytes(20) + Int32Bytes(1) + Int32Bytes(-2) + QByteArray(80, '\0'), 0},
         HugeCase{"negativeColumns", Int32Bytes(-1) + Int32Bytes(1) + QByteArray(80, '\0'), 0},
         HugeCase{"noColumns", Int32Bytes(0) + Int32Bytes(INT_MAX), 0},

@@ -7,8 +7,8 @@
 #include "core/projectfile.h"
 #include "language/errortext.h"
 #include "language/messages.h"
-#include "layout/pagepictures.h"
 #include "layout/fillablepdf.h"
+#include "layout/pagepictures.h"
 #include "layout/printjob.h"
 #include "tests/testfiles.h"
 
@@ -113,15 +113,11 @@ TSeenPdf QpdfView(const QString &pdf)
     return seen;
 }
 
-bool Have(const char *program)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-}
+bool Have(const char *program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
 
 // Full name → field dictionary of a PDF opened with PoDoFo, walking the
 // field tree as a form-filling script does.
-void CollectFields(PdfMemDocument &doc, PdfObject *field, const QString &prefix,
-                   std::map<QString, PdfObject *> &out)
+void CollectFields(PdfMemDocument &doc, PdfObject *field, const QString &prefix, std::map<QString, PdfObject *> &out)
 {
     if (field->IsReference())
         field = doc.GetObjects().GetObject(field->GetReference());
@@ -309,7 +305,7 @@ TEST_F(FillablePdf, QpdfListsEveryFieldOnItsBox)
         int category;
         std::vector<int> fields;
         std::vector<const char *> states; // radio groups: the state of each box
-        int labelLines = 0; // text fields: the label lines above the widget
+        int labelLines = 0;               // text fields: the label lines above the widget
     };
     const Expected expected[] = {
         {"Kunde.Name", "text", 0, {0}, {}, 1},
@@ -376,8 +372,8 @@ TEST_F(FillablePdf, PagesDrawnAsThePlainExport)
     });
     const TSeenPdf seen = QpdfView(chosen);
     for (const QString &pdf : {plain, fillable, chosen})
-        ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                   pdf, pdf.chopped(4)})
+        ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), pdf, pdf.chopped(4)})
                       .code,
                   0);
     for (int page = 1; page <= 2; ++page) {
@@ -430,8 +426,10 @@ TEST_F(FillablePdf, ValuesWrittenByAScriptReadBack)
     Refill(fillable, filled, [&](PdfMemDocument &doc, std::map<QString, PdfObject *> &fields) {
         ASSERT_TRUE(fields.count("Kunde.Name 2"));
         const QByteArray t = text.toUtf8(), n = note.toUtf8();
-        fields["Kunde.Name 2"]->GetDictionary().AddKey(PdfName("V"), PdfString(reinterpret_cast<const pdf_utf8 *>(t.constData())));
-        fields["Anhang.Notiz"]->GetDictionary().AddKey(PdfName("V"), PdfString(reinterpret_cast<const pdf_utf8 *>(n.constData())));
+        fields["Kunde.Name 2"]->GetDictionary().AddKey(PdfName("V"),
+                                                       PdfString(reinterpret_cast<const pdf_utf8 *>(t.constData())));
+        fields["Anhang.Notiz"]->GetDictionary().AddKey(PdfName("V"),
+                                                       PdfString(reinterpret_cast<const pdf_utf8 *>(n.constData())));
         SetButton(doc, fields["Kunde.Neukunde"], "Yes");
         SetButton(doc, fields["Kunde.Auswahl"], "ja 2");
         SetButton(doc, fields["zB Lieferung.Auswahl 2"], "Antwort mit etwas Text 4");
@@ -538,7 +536,8 @@ TEST_F(FillablePdf, WidgetsFollowThePrintableAreaOfThePaper)
     const TPageLayout layout = PrintedLayout(f, paper);
     const QString out = dir.filePath("margins.pdf");
     TError error;
-    ASSERT_EQ(PrintPdfFile(out, f.Context(), paper, kDpi, QStringLiteral("Formular drucken"), TPdfKind::Fillable, &error), 1)
+    ASSERT_EQ(
+        PrintPdfFile(out, f.Context(), paper, kDpi, QStringLiteral("Formular drucken"), TPdfKind::Fillable, &error), 1)
         << ErrorText(error, nullptr).toStdString();
     const TSeenPdf seen = QpdfView(out);
     ASSERT_EQ(seen.widgets.size(), size_t(2));

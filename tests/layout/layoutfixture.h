@@ -3,10 +3,10 @@
 // built in code, canvases and picture files made on the spot.
 
 #include "core/document.h"
+#include "core/settings.h"
 #include "layout/layoutpass.h"
 #include "layout/printjob.h"
 #include "layout/renderer.h"
-#include "core/settings.h"
 
 #include <QColor>
 #include <QImage>
@@ -33,8 +33,8 @@ struct TTestForm {
 
     // Appends a category (with properties when given) and makes it current.
     void Kat(const QString &name);
-    void KatWithPicture(const QString &name, const QString &picture, double bildbreite, int bildpos,
-                        bool textunter, const QString &intro = QString());
+    void KatWithPicture(const QString &name, const QString &picture, double bildbreite, int bildpos, bool textunter,
+                        const QString &intro = QString());
     void Text(const QString &label, double widthCm, double heightCm);
     void Check(const QString &label, double sideCm);
     void Radio(const QString &label, double sideCm);

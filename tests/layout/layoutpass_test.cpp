@@ -22,8 +22,8 @@ TEST(Units, ConversionsTruncateAndRound)
         double mm;
         int px;
     };
-    const Case mm[] = {{600, 100, 12, 283}, {96, 100, 5, 18}, {96, 100, 12, 45}, {96, 200, 12, 90},
-                       {96, 100, 2, 7},     {600, 100, 0.6, 14}};
+    const Case mm[] = {{600, 100, 12, 283}, {96, 100, 5, 18}, {96, 100, 12, 45},
+                       {96, 200, 12, 90},   {96, 100, 2, 7},  {600, 100, 0.6, 14}};
     for (const Case &c : mm)
         EXPECT_EQ(TUnits({c.dpi, c.zoom}).Mm(c.mm), c.px) << c.mm << " mm at " << c.dpi << " dpi";
 
@@ -134,7 +134,7 @@ TEST(TextFields, TallerBoxStartsANewRow)
     const Case cases[] = {{1, false}, {1.25, false}, {2, true}};
     for (const Case &c : cases) {
         TTestForm f;
-    Column18(f);
+        Column18(f);
         f.Kat("A");
         f.Text("a", 3, 1.25);
         f.Text("b", 3, c.secondHeight);
@@ -195,8 +195,8 @@ TEST(Rows, WhatFollowsWhat)
     const Case cases[] = {
         {"check box below a row of text fields: gap + row height below its top", fkText, fkCheck,
          [](const TPageGeometry &g) { return g.gap + 47; }},
-        {"text field after a check box: one gap below the cursor it left, two gaps below the square", fkCheck,
-         fkText, [side](const TPageGeometry &g) { return int(side) + 2 * g.gap; }},
+        {"text field after a check box: one gap below the cursor it left, two gaps below the square", fkCheck, fkText,
+         [side](const TPageGeometry &g) { return int(side) + 2 * g.gap; }},
         {"text field after a single-answer row: one gap below that row", fkRadio, fkText,
          [side](const TPageGeometry &g) { return RoundPx(side) + g.gap; }},
         {"single-answer check box after a check box: where the check box left the cursor", fkCheck, fkRadio,
@@ -204,7 +204,7 @@ TEST(Rows, WhatFollowsWhat)
     };
     for (const Case &c : cases) {
         TTestForm f;
-    Column18(f);
+        Column18(f);
         f.Kat("A");
         for (int kind : {c.firstKind, c.secondKind}) {
             if (kind == fkText)

@@ -68,9 +68,7 @@ struct ProcessCase {
 const ProcessCase kProcessCases[] = {
     {"full brightness keeps the colours", false, true, 100, 0, [](uint32_t c) { return c; }},
     {"brightness 1 is almost white", false, true, 1, 0,
-     [](uint32_t c) {
-         return Rgb(LightenOf(Red(c), 1, 0), LightenOf(Green(c), 1, 0), LightenOf(Blue(c), 1, 0));
-     }},
+     [](uint32_t c) { return Rgb(LightenOf(Red(c), 1, 0), LightenOf(Green(c), 1, 0), LightenOf(Blue(c), 1, 0)); }},
     {"saturation -100 gives 128", false, true, 100, -100, [](uint32_t) { return Rgb(128, 128, 128); }},
     {"gray only", true, false, 10, 150,
      [](uint32_t c) {
@@ -287,12 +285,9 @@ TEST(PictureNames, RelativeNamesAreLookedUpBesideTheProjectFileThenInTheCurrentF
         int width; // 0: no picture
     };
     const Case cases[] = {
-        {"logo.bmp", project, 4},
-        {"pics/sub.bmp", project, 5},
-        {"onlyhere.bmp", project, 3},
-        {dir.filePath("elsewhere/logo.bmp"), project, 6},
-        {"logo.bmp", QString(), 6},
-        {"nowhere.bmp", project, 0},
+        {"logo.bmp", project, 4},     {"pics/sub.bmp", project, 5},
+        {"onlyhere.bmp", project, 3}, {dir.filePath("elsewhere/logo.bmp"), project, 6},
+        {"logo.bmp", QString(), 6},   {"nowhere.bmp", project, 0},
         {"sub.bmp", project, 0},
     };
     for (const Case &c : cases) {

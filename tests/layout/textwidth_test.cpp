@@ -55,13 +55,13 @@ QStringList SampleTexts()
 QStringList RandomTexts(int count)
 {
     const QStringList pieces = {
-        QStringLiteral("fi"),  QStringLiteral("ffl"), QStringLiteral("ff"), QStringLiteral("fl"),
-        QStringLiteral("AV"),  QStringLiteral("To"),  QStringLiteral("Wa"), QStringLiteral("LT"),
-        QStringLiteral("Yo"),  QStringLiteral("r."),  QStringLiteral("11"), QStringLiteral("P,"),
-        QStringLiteral("&&"),  QStringLiteral("\r\n"), QStringLiteral("\t"), QStringLiteral(" "),
-        QStringLiteral("ja"),  QStringLiteral("nein"), QStringLiteral("Straße"), QStringLiteral("Größe"),
-        QStringLiteral("Äpfel"), QStringLiteral("Öl"), QStringLiteral("Übung"), QStringLiteral("1/2"),
-        QStringLiteral("(a)"), QStringLiteral("\"?\""), QStringLiteral("-"), QStringLiteral("--"),
+        QStringLiteral("fi"),    QStringLiteral("ffl"),   QStringLiteral("ff"),     QStringLiteral("fl"),
+        QStringLiteral("AV"),    QStringLiteral("To"),    QStringLiteral("Wa"),     QStringLiteral("LT"),
+        QStringLiteral("Yo"),    QStringLiteral("r."),    QStringLiteral("11"),     QStringLiteral("P,"),
+        QStringLiteral("&&"),    QStringLiteral("\r\n"),  QStringLiteral("\t"),     QStringLiteral(" "),
+        QStringLiteral("ja"),    QStringLiteral("nein"),  QStringLiteral("Straße"), QStringLiteral("Größe"),
+        QStringLiteral("Äpfel"), QStringLiteral("Öl"),    QStringLiteral("Übung"),  QStringLiteral("1/2"),
+        QStringLiteral("(a)"),   QStringLiteral("\"?\""), QStringLiteral("-"),      QStringLiteral("--"),
     };
     QString single;
     for (char16_t c = 0x20; c < 0x7F; ++c)
@@ -133,8 +133,8 @@ TEST(PairwiseWidths, EqualShapedWidthsOverALargeCorpus)
                 const int expected = shaped.horizontalAdvance(text);
                 if (const std::optional<int> width = pairwise.Width(text)) {
                     ++fontSummed;
-                    ASSERT_EQ(*width, expected) << f.name.toStdString() << " at " << dpi << " dpi: \""
-                                                << text.toStdString() << "\"";
+                    ASSERT_EQ(*width, expected)
+                        << f.name.toStdString() << " at " << dpi << " dpi: \"" << text.toStdString() << "\"";
                 }
                 ASSERT_EQ(measurer.Width(f.font, text), expected)
                     << f.name.toStdString() << " at " << dpi << " dpi: \"" << text.toStdString() << "\"";

@@ -16,10 +16,7 @@
 
 namespace {
 
-int RowBytes(int width, int bits)
-{
-    return (width * bits + 31) / 32 * 4;
-}
+int RowBytes(int width, int bits) { return (width * bits + 31) / 32 * 4; }
 
 bool AllZero(const dib &d)
 {
@@ -30,7 +27,7 @@ bool AllZero(const dib &d)
 // Solid blocks of 16 × 16 pixels: lossy coding keeps their colours.
 QImage Blocks(QImage::Format format)
 {
-    static const QRgb colors[] = {qRgb(200, 30, 30), qRgb(30, 180, 40), qRgb(20, 40, 220),
+    static const QRgb colors[] = {qRgb(200, 30, 30),  qRgb(30, 180, 40),   qRgb(20, 40, 220),
                                   qRgb(240, 240, 40), qRgb(250, 250, 250), qRgb(10, 10, 10)};
     QImage image(48, 32, QImage::Format_RGB32);
     for (int y = 0; y < 32; ++y)
@@ -97,10 +94,7 @@ QImage AlphaRowOverWhite()
     return image;
 }
 
-QImage GifWithTransparency()
-{
-    return IndexedPicture(5, 3, 4);
-}
+QImage GifWithTransparency() { return IndexedPicture(5, 3, 4); }
 
 QImage GifWithTransparencyOverWhite()
 {
@@ -112,33 +106,29 @@ QImage GifWithTransparencyOverWhite()
 struct LoadCase {
     const char *name; // the file's name, its extension naming the kind
     QByteArray (*bytes)();
-    int bits;            // depth of the loaded picture
+    int bits;             // depth of the loaded picture
     QImage (*expected)(); // what the picture shows, top row first
-    bool indexed;        // the pixel values are the file's palette indices
-    int tolerance;       // per colour channel, for lossy files
+    bool indexed;         // the pixel values are the file's palette indices
+    int tolerance;        // per colour channel, for lossy files
 };
 
-void PrintTo(const LoadCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const LoadCase &c, std::ostream *os) { *os << c.name; }
 
 const LoadCase kLoadCases[] = {
     {"mono.png", [] { return Encode(Mono33(), "png"); }, 1, Mono33, true, 0},
     {"mono.bmp", [] { return Encode(Mono33(), "bmp"); }, 1, Mono33, true, 0},
-    {"four.png", [] { return PalettePng(IndexedPicture(5, 3, 7), 4); }, 4, [] { return IndexedPicture(5, 3, 7); },
-     true, 0},
-    {"four.bmp", [] { return Encode(IndexedPicture(5, 3, 7), "bmp"); }, 4, [] { return IndexedPicture(5, 3, 7); },
-     true, 0},
+    {"four.png", [] { return PalettePng(IndexedPicture(5, 3, 7), 4); }, 4, [] { return IndexedPicture(5, 3, 7); }, true,
+     0},
+    {"four.bmp", [] { return Encode(IndexedPicture(5, 3, 7), "bmp"); }, 4, [] { return IndexedPicture(5, 3, 7); }, true,
+     0},
     // A palette of few colours in an 8-bit file stays 8 bits.
     {"eight7.png", [] { return PalettePng(IndexedPicture(5, 3, 7), 8); }, 8, [] { return IndexedPicture(5, 3, 7); },
      true, 0},
-    {"eight.bmp", [] { return Encode(IndexedPicture(5, 3, 40), "bmp"); }, 8,
-     [] { return IndexedPicture(5, 3, 40); }, true, 0},
-    {"rle8.bmp", [] { return Rle8Bmp(IndexedPicture(5, 3, 40)); }, 8, [] { return IndexedPicture(5, 3, 40); }, true,
-     0},
-    {"two.png", [] { return PalettePng(IndexedPicture(5, 3, 4), 2); }, 8, [] { return IndexedPicture(5, 3, 4); },
+    {"eight.bmp", [] { return Encode(IndexedPicture(5, 3, 40), "bmp"); }, 8, [] { return IndexedPicture(5, 3, 40); },
      true, 0},
+    {"rle8.bmp", [] { return Rle8Bmp(IndexedPicture(5, 3, 40)); }, 8, [] { return IndexedPicture(5, 3, 40); }, true, 0},
+    {"two.png", [] { return PalettePng(IndexedPicture(5, 3, 4), 2); }, 8, [] { return IndexedPicture(5, 3, 4); }, true,
+     0},
     {"pic.gif", [] { return MakeGif(IndexedPicture(5, 3, 8)); }, 8, [] { return IndexedPicture(5, 3, 8); }, true, 0},
     {"notrailer.gif", [] { return MakeGif(IndexedPicture(5, 3, 8)).chopped(1); }, 8,
      [] { return IndexedPicture(5, 3, 8); }, true, 0},
@@ -245,15 +235,9 @@ struct BadFile {
     QByteArray (*bytes)();
 };
 
-void PrintTo(const BadFile &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const BadFile &c, std::ostream *os) { *os << c.name; }
 
-QByteArray Cut(const QByteArray &bytes, double keep)
-{
-    return bytes.left(qsizetype(bytes.size() * keep));
-}
+QByteArray Cut(const QByteArray &bytes, double keep) { return bytes.left(qsizetype(bytes.size() * keep)); }
 
 QByteArray WidePng()
 {
@@ -311,10 +295,7 @@ struct CutCase {
                   // end-of-picture code after the last row of a run-length BMP
 };
 
-void PrintTo(const CutCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const CutCase &c, std::ostream *os) { *os << c.name; }
 
 const CutCase kCutCases[] = {
     {"mono.bmp", [] { return Encode(Mono33(), "bmp"); }, 0},
@@ -399,8 +380,16 @@ QByteArray GifWithHugeScreen()
 {
     QByteArray b("GIF89a");
     b += QByteArray::fromHex("0834") + QByteArray::fromHex("3534") + QByteArray::fromHex("000000");
-    b += QByteArray::fromHex("2C" "0000" "0000" "0100" "0100" "00");
-    b += QByteArray::fromHex("02" "024401" "00" "3B");
+    b += QByteArray::fromHex("2C"
+                             "0000"
+                             "0000"
+                             "0100"
+                             "0100"
+                             "00");
+    b += QByteArray::fromHex("02"
+                             "024401"
+                             "00"
+                             "3B");
     return b;
 }
 
@@ -495,9 +484,14 @@ TEST(OpenDib, MemoryThatRunsOutIsARefusalNotAnException)
 QByteArray JpegWithOrientation(const QImage &image, int orientation)
 {
     const QByteArray jpeg = Encode(image, "jpg", 100);
-    QByteArray tiff = QByteArray::fromHex("49492A0008000000" "0100" "1201" "0300" "01000000");
+    QByteArray tiff = QByteArray::fromHex("49492A0008000000"
+                                          "0100"
+                                          "1201"
+                                          "0300"
+                                          "01000000");
     tiff += char(orientation);
-    tiff += QByteArray::fromHex("000000" "00000000");
+    tiff += QByteArray::fromHex("000000"
+                                "00000000");
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray app1 = QByteArray::fromHex("FFE1");
     app1 += char((payload.size() + 2) >> 8);
@@ -625,8 +619,8 @@ struct PixelCase {
     int bits;
     int x, y;
     uint32_t value;
-    int offset;       // byte of the pixel within the rows
-    uint8_t byte;     // that byte afterwards, starting from zero
+    int offset;   // byte of the pixel within the rows
+    uint8_t byte; // that byte afterwards, starting from zero
     uint32_t readBack;
 };
 
@@ -689,7 +683,8 @@ TEST(Pixels, OutsideThePictureNothingHappens)
             for (int x = 0; x < 5; ++x)
                 setpixel(d, x, y, 0xFFFFFF);
         const std::vector<uint8_t> before(d.poi, d.poi + 2 * d.bytew);
-        for (auto [x, y] : std::initializer_list<std::pair<int, int>>{{-1, 0}, {5, 0}, {0, -1}, {0, 2}, {INT32_MIN, INT32_MAX}}) {
+        for (auto [x, y] :
+             std::initializer_list<std::pair<int, int>>{{-1, 0}, {5, 0}, {0, -1}, {0, 2}, {INT32_MIN, INT32_MAX}}) {
             setpixel(d, x, y, 0);
             EXPECT_EQ(getpixel(d, x, y), 0u) << bits << " bits at " << x << "," << y;
         }

@@ -1,7 +1,7 @@
 #include "pictures/drawdib.h"
 
-#include "tests/pictures/picfixtures.h"
 #include "pictures/picproc.h"
+#include "tests/pictures/picfixtures.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -17,10 +17,7 @@ namespace {
 
 constexpr QRgb kMarker = 0xFF5A5A5A; // the canvas before drawing
 
-uint32_t Color(int x, int y)
-{
-    return uint32_t(x * 20 + 5) << 16 | uint32_t(y * 30 + 3) << 8 | 100;
-}
+uint32_t Color(int x, int y) { return uint32_t(x * 20 + 5) << 16 | uint32_t(y * 30 + 3) << 8 | 100; }
 
 QImage Canvas(int width = 64, int height = 64)
 {
@@ -29,10 +26,7 @@ QImage Canvas(int width = 64, int height = 64)
     return canvas;
 }
 
-uint32_t At(const QImage &canvas, int x, int y)
-{
-    return canvas.pixel(x, y) & 0xFFFFFF;
-}
+uint32_t At(const QImage &canvas, int x, int y) { return canvas.pixel(x, y) & 0xFFFFFF; }
 
 // The rectangle of every pixel the drawing changed.
 QRect Painted(const QImage &canvas)
@@ -51,10 +45,7 @@ struct ClipCase {
     int cx, cy, cw, ch, csx, csy, csw, csh;  // after clipping; cw 0: nothing drawn
 };
 
-void PrintTo(const ClipCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const ClipCase &c, std::ostream *os) { *os << c.what; }
 
 // The picture is 10 × 8 pixels.
 const ClipCase kClipCases[] = {

@@ -135,10 +135,7 @@ QByteArray PngHeaderOnly(int width, int height, int bitDepth, int colorType)
     return QByteArray(kPngSignature, 8) + Ihdr(width, height, bitDepth, colorType);
 }
 
-QByteArray BmpHeaderOnly(int width, int height, int bits)
-{
-    return BmpHeaders(width, height, bits, 0, 0, 0);
-}
+QByteArray BmpHeaderOnly(int width, int height, int bits) { return BmpHeaders(width, height, bits, 0, 0, 0); }
 
 QByteArray Rle8Bmp(const QImage &indexed)
 {
@@ -234,30 +231,15 @@ dib Make24(int width, int height, uint32_t (*color)(int x, int y))
     return d;
 }
 
-uint32_t Rgb(int r, int g, int b)
-{
-    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
+uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
 
-int Red(uint32_t c)
-{
-    return int(c >> 16 & 0xFF);
-}
+int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
 
-int Green(uint32_t c)
-{
-    return int(c >> 8 & 0xFF);
-}
+int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
 
-int Blue(uint32_t c)
-{
-    return int(c & 0xFF);
-}
+int Blue(uint32_t c) { return int(c & 0xFF); }
 
-int GrayOf(uint32_t c)
-{
-    return (30 * Red(c) + 59 * Green(c) + 11 * Blue(c)) / 100;
-}
+int GrayOf(uint32_t c) { return (30 * Red(c) + 59 * Green(c) + 11 * Blue(c)) / 100; }
 
 int LightenOf(int c, int h, int s)
 {

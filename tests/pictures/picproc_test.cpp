@@ -21,7 +21,6 @@ dib Indexed(int bits, const QList<QRgb> &colors, int width, int height)
     return newdib(width, height, bits, &info, int(colors.size()));
 }
 
-
 TEST(FreeDib, LeavesNoPointerBehind)
 {
     dib d = newdib(3, 3, 8, nullptr, 0);
@@ -127,7 +126,7 @@ TEST(MakeTrueColor, WithoutRoomForTheCopyThePictureStays)
 
 TEST(MakeGrayscale, WeightsRedGreenBlue)
 {
-    const uint32_t colors[] = {Rgb(255, 0, 0), Rgb(0, 255, 0),   Rgb(0, 0, 255),
+    const uint32_t colors[] = {Rgb(255, 0, 0),     Rgb(0, 255, 0),  Rgb(0, 0, 255),
                                Rgb(255, 255, 255), Rgb(10, 20, 30), Rgb(1, 1, 1)};
     const int expected[] = {76, 150, 28, 255, 18, 1};
     dib d = newdib(6, 1, 24, nullptr, 0);
@@ -174,9 +173,8 @@ TEST(LightenTexture, Examples)
         ASSERT_TRUE(HasPicture(d));
         setpixel(d, 0, 0, c.color);
         LightenTexture(d, c.hellEd, c.satEd);
-        EXPECT_EQ(getpixel(d, 0, 0), c.expected)
-            << std::hex << c.color << std::dec << " h " << c.hellEd << " s " << c.satEd << " got " << std::hex
-            << getpixel(d, 0, 0);
+        EXPECT_EQ(getpixel(d, 0, 0), c.expected) << std::hex << c.color << std::dec << " h " << c.hellEd << " s "
+                                                 << c.satEd << " got " << std::hex << getpixel(d, 0, 0);
         FreeDib(d);
     }
 }
@@ -191,8 +189,7 @@ TEST(LightenTexture, EveryByteFollowsTheRule)
                 setpixel(d, c, 0, Rgb(c, 255 - c, c / 2));
             LightenTexture(d, h, s);
             for (int c = 0; c < 256; ++c)
-                ASSERT_EQ(getpixel(d, c, 0),
-                          Rgb(LightenOf(c, h, s), LightenOf(255 - c, h, s), LightenOf(c / 2, h, s)))
+                ASSERT_EQ(getpixel(d, c, 0), Rgb(LightenOf(c, h, s), LightenOf(255 - c, h, s), LightenOf(c / 2, h, s)))
                     << "c " << c << " h " << h << " s " << s;
         }
     }

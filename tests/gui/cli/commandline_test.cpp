@@ -1,8 +1,8 @@
 // The command line of formidex: which arguments start the window, which run a
 // mode, and how a wrong command line is answered.
 
-#include "gui/cli/commandline.h"
 #include "core/projectfile.h"
+#include "gui/cli/commandline.h"
 #include "language/errortext.h"
 #include "tests/layout/layoutfixture.h"
 #include "tests/testfiles.h"
@@ -41,7 +41,7 @@ TEST(CommandLine, WindowOrModeIsDecidedBeforeTheApplicationExists)
         {{}, false},
         {{"form.fdx"}, false},
         {{"-platform", "offscreen", "-style", "fusion", "form.fdx"}, false}, // Qt's own, one dash
-        {{"-x"}, false},             // unknown with one dash: the window's parse names it
+        {{"-x"}, false},              // unknown with one dash: the window's parse names it
         {{"--", "--odd.fdx"}, false}, // a file name after the end of the options
         {{"--export-pdf", "o.pdf", "f.fdx"}, true},
         {{"form.fdx", "--layout-json"}, true},
@@ -102,10 +102,10 @@ TEST(CommandLine, HelpListsEveryModeAndOptionAndVersionNamesTheProgram)
         const TRun r = RunFormidex({help});
         EXPECT_EQ(r.code, 0);
         EXPECT_TRUE(r.err.empty());
-        for (const char *listed : {"--export-pdf OUT.pdf FILE.fdx", "--export-png PREFIX FILE.fdx",
-                                   "--layout-json FILE.fdx", "--to-json FILE.fdx", "--from-json FORM.json OUT.fdx",
-                                   "--paper", "--printer-dpi", "--page", "--zoom", "--dpi", "--fillable", "--version",
-                                   "-platform"})
+        for (const char *listed :
+             {"--export-pdf OUT.pdf FILE.fdx", "--export-png PREFIX FILE.fdx", "--layout-json FILE.fdx",
+              "--to-json FILE.fdx", "--from-json FORM.json OUT.fdx", "--paper", "--printer-dpi", "--page", "--zoom",
+              "--dpi", "--fillable", "--version", "-platform"})
             EXPECT_NE(r.out.find(listed), std::string::npos) << help << " lacks " << listed;
     }
     for (const char *version : {"--version", "-v"}) {

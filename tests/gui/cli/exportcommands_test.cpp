@@ -73,14 +73,37 @@ TEST_F(ExportModes, ErrorsNameTheFileAndFail)
         QString mentions;
     };
     const Case cases[] = {
-        {"missing file", [&] { return CmdExportPdf({out, missing}); }, missing},
+        {"missing file",
+         [&] {
+             return CmdExportPdf({out, missing});
+         },
+         missing},
         {"damaged file", [&] { return CmdLayoutJson({garbage.fileName()}); }, garbage.fileName()},
-        {"unknown paper", [&] { return CmdExportPdf({out, fdx, "--paper", "B5"}); }, "B5"},
-        {"unknown option", [&] { return CmdExportPng({out, fdx, "--colour"}); }, "--colour"},
-        {"zoom out of range", [&] { return CmdExportPng({out, fdx, "--zoom", "0"}); }, "--zoom"},
+        {"unknown paper",
+         [&] {
+             return CmdExportPdf({out, fdx, "--paper", "B5"});
+         },
+         "B5"},
+        {"unknown option",
+         [&] {
+             return CmdExportPng({out, fdx, "--colour"});
+         },
+         "--colour"},
+        {"zoom out of range",
+         [&] {
+             return CmdExportPng({out, fdx, "--zoom", "0"});
+         },
+         "--zoom"},
         {"missing file name", [&] { return CmdLayoutJson({}); }, "file"},
-        {"unwritable output", [&] { return CmdExportPdf({dir.filePath("no/such/dir/x.pdf"), fdx}); }, "x.pdf"},
-        {"unwritable page", [&] { return CmdExportPng({dir.filePath("no/such/dir/p"), fdx}); },
+        {"unwritable output",
+         [&] {
+             return CmdExportPdf({dir.filePath("no/such/dir/x.pdf"), fdx});
+         },
+         "x.pdf"},
+        {"unwritable page",
+         [&] {
+             return CmdExportPng({dir.filePath("no/such/dir/p"), fdx});
+         },
          dir.filePath("no/such/dir/p-1.png")},
     };
     for (const Case &c : cases) {
@@ -146,9 +169,8 @@ TEST_F(ExportModes, LayoutJsonHoldsEveryPosition)
         EXPECT_EQ(j["dpi"].toInt(), 96);
         EXPECT_EQ(j["zoom"].toDouble(), zoom);
         const std::pair<const char *, int> members[] = {
-            {"PW", g.PW},   {"PH", g.PH}, {"left", g.left}, {"top", g.top}, {"right", g.right},
-            {"bottom", g.bottom}, {"gap", g.gap}, {"HH", g.HH}, {"FH", g.FH}, {"CT", g.CT},
-            {"CL", g.CL},   {"pages", l.pages}};
+            {"PW", g.PW},   {"PH", g.PH}, {"left", g.left}, {"top", g.top}, {"right", g.right}, {"bottom", g.bottom},
+            {"gap", g.gap}, {"HH", g.HH}, {"FH", g.FH},     {"CT", g.CT},   {"CL", g.CL},       {"pages", l.pages}};
         for (const auto &m : members)
             EXPECT_EQ(j[m.first].toInt(-1), m.second) << m.first;
         const QJsonObject lh = j["lineHeights"].toObject();

@@ -1,10 +1,10 @@
 // The category and field lists, the commands beside them, the two dialogs,
 // undo and the clipboard, driven through the real widgets of the window.
 
-#include "gui/widgets/filenameedit.h"
-#include "gui/main/mainwindow.h"
-#include "gui/fields/categorydialogs.h"
 #include "core/clipboardform.h"
+#include "gui/fields/categorydialogs.h"
+#include "gui/main/mainwindow.h"
+#include "gui/widgets/filenameedit.h"
 #include "language/messages.h"
 #include "tests/core/formfixtures.h"
 #include "tests/gui/main/windowfixture.h"
@@ -74,7 +74,10 @@ QStringList Rows(const QTreeWidget *list)
     return rows;
 }
 
-void SelectKat(TMainForm &w, int i) { Ctl<QTreeWidget>(w, "ListView2")->setCurrentItem(Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(i)); }
+void SelectKat(TMainForm &w, int i)
+{
+    Ctl<QTreeWidget>(w, "ListView2")->setCurrentItem(Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(i));
+}
 
 void SelectFields(TMainForm &w, const QList<int> &rows)
 {
@@ -108,8 +111,12 @@ struct TKatDialogValues {
 
 TKatDialogValues Read(const TKategorieBearbeitenForm &f)
 {
-    return {Ctl<QLineEdit>(f, "Edit1")->text(), Ctl<TFilenameEdit>(f, "FilenameEdit1")->text(), Ctl<QPlainTextEdit>(f, "Memo1")->toPlainText(), Ctl<QDoubleSpinBox>(f, "BildBreitEd")->value(),
-            Ctl<QRadioButton>(f, "RadioButton2")->isChecked(), Ctl<QCheckBox>(f, "CheckBox1")->isChecked()};
+    return {Ctl<QLineEdit>(f, "Edit1")->text(),
+            Ctl<TFilenameEdit>(f, "FilenameEdit1")->text(),
+            Ctl<QPlainTextEdit>(f, "Memo1")->toPlainText(),
+            Ctl<QDoubleSpinBox>(f, "BildBreitEd")->value(),
+            Ctl<QRadioButton>(f, "RadioButton2")->isChecked(),
+            Ctl<QCheckBox>(f, "CheckBox1")->isChecked()};
 }
 
 TModalScript::Step FillKatDialog(const TKatDialogValues &v, TKatDialogValues *shown = nullptr, bool ok = true)
@@ -178,7 +185,8 @@ void EditCommandsTest::emptyDocumentWaitsForACategory()
     TWindowFixture f;
     TMainForm &w = f.Window();
     QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0);
-    for (QPushButton *b : {Ctl<QPushButton>(w, "NeuesProduktBtn"), Ctl<QPushButton>(w, "ProduktLoeschenBtn"), Ctl<QPushButton>(w, "ProduktNachObenBtn"), Ctl<QPushButton>(w, "ProduktNachUntenBtn"),
+    for (QPushButton *b : {Ctl<QPushButton>(w, "NeuesProduktBtn"), Ctl<QPushButton>(w, "ProduktLoeschenBtn"),
+                           Ctl<QPushButton>(w, "ProduktNachObenBtn"), Ctl<QPushButton>(w, "ProduktNachUntenBtn"),
                            Ctl<QPushButton>(w, "AndereKategorieBtn")})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     QVERIFY(Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn")->isEnabled());
@@ -188,8 +196,9 @@ void EditCommandsTest::emptyDocumentWaitsForACategory()
     QVERIFY(!Ctl<QAction>(w, "Rckgngig1")->isEnabled());
     // Every category command waits for a selection without asking anything.
     TModalScript script;
-    for (QPushButton *b : {Ctl<QPushButton>(w, "KategorieBearbeitenBtn"), Ctl<QPushButton>(w, "KategorieLoechenBtn"), Ctl<QPushButton>(w, "KategorienachObenBtn"),
-                           Ctl<QPushButton>(w, "KategorienachuntenBtn"), Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn"), Ctl<QPushButton>(w, "NewRadioBtnBtn")})
+    for (QPushButton *b : {Ctl<QPushButton>(w, "KategorieBearbeitenBtn"), Ctl<QPushButton>(w, "KategorieLoechenBtn"),
+                           Ctl<QPushButton>(w, "KategorienachObenBtn"), Ctl<QPushButton>(w, "KategorienachuntenBtn"),
+                           Ctl<QPushButton>(w, "NeuesAnkreuzfeldBtn"), Ctl<QPushButton>(w, "NewRadioBtnBtn")})
         b->click();
     QCoreApplication::processEvents();
     QCOMPARE(script.Unexpected(), 0);
@@ -359,18 +368,19 @@ void EditCommandsTest::editorsChangeTheFirstSelectedFieldOnly_data()
                             << TAction([](TMainForm &w) { w.Session().Doc().Kat(0)->prods->At(1)->height = 0.5; });
     QTest::newRow("kind") << TAction([](TMainForm &w) { Ctl<QRadioButton>(w, "CheckCheck")->click(); })
                           << TAction([](TMainForm &w) { w.Session().Doc().Kat(0)->prods->At(1)->kind = fkCheck; });
-    QTest::newRow("name") << TAction([](TMainForm &w) { Ctl<QPlainTextEdit>(w, "ProdNameEd")->setPlainText(QStringLiteral("Neu")); })
-                          << TAction([](TMainForm &w) {
-                                 TFormDocument::SetProdName(*w.Session().Doc().Kat(0)->prods->At(1), QStringLiteral("Neu"));
-                             });
+    QTest::newRow("name") << TAction([](TMainForm &w) {
+        Ctl<QPlainTextEdit>(w, "ProdNameEd")->setPlainText(QStringLiteral("Neu"));
+    }) << TAction([](TMainForm &w) {
+        TFormDocument::SetProdName(*w.Session().Doc().Kat(0)->prods->At(1), QStringLiteral("Neu"));
+    });
 }
 
 void EditCommandsTest::editorsChangeTheFirstSelectedFieldOnly()
 {
     QFETCH(TAction, edit);
     QFETCH(TAction, expect);
-    const TCategories cats{{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                                   QStringLiteral("d")}}};
+    const TCategories cats{
+        {QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}}};
     TWindowFixture f1, f2;
     TMainForm &w = f1.Window(), &expected = f2.Window();
     Load(w, cats);
@@ -410,8 +420,9 @@ void EditCommandsTest::deleteRemovesEverySelectedField()
     QFETCH(bool, byKey);
     TWindowFixture f;
     TMainForm &w = f.Window();
-    Load(w, {{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                     QStringLiteral("d"), QStringLiteral("e")}}});
+    Load(w,
+         {{QStringLiteral("K"),
+           {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}}});
     SelectFields(w, {1, 4, 2});
     TModalScript script;
     if (byKey)
@@ -446,8 +457,8 @@ void EditCommandsTest::moveFieldUpAndDown()
     QFETCH(QList<int>, selectedAfter);
     TWindowFixture f;
     TMainForm &w = f.Window();
-    Load(w, {{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                     QStringLiteral("d")}}});
+    Load(w,
+         {{QStringLiteral("K"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}}});
     SelectFields(w, selected);
     (up ? Ctl<QPushButton>(w, "ProduktNachObenBtn") : Ctl<QPushButton>(w, "ProduktNachUntenBtn"))->click();
     QCOMPARE(FieldNames(w, 0).join(QString()), order);
@@ -460,8 +471,8 @@ void EditCommandsTest::moveToOtherCategoryArrivesReversed()
 {
     TWindowFixture f;
     TMainForm &w = f.Window();
-    Load(w, {{QStringLiteral("Quelle"), {QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("B"),
-                                          QStringLiteral("C")}},
+    Load(w, {{QStringLiteral("Quelle"),
+              {QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("B"), QStringLiteral("C")}},
              {QStringLiteral("Leer"), {}},
              {QStringLiteral("Ziel"), {QStringLiteral("X")}}});
     ProdRec &b = *w.Session().Doc().Kat(0)->prods->At(2);
@@ -489,8 +500,8 @@ void EditCommandsTest::moveToOtherCategoryArrivesReversed()
     });
     Ctl<QPushButton>(w, "AndereKategorieBtn")->click();
     WaitFor(script);
-    QCOMPARE(FieldNames(w, 2), (QStringList{QStringLiteral("X"), QStringLiteral("C"), QStringLiteral("B"),
-                                            QStringLiteral("A")}));
+    QCOMPARE(FieldNames(w, 2),
+             (QStringList{QStringLiteral("X"), QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
     QCOMPARE(FieldNames(w, 0), QStringList{QStringLiteral("x")});
     QCOMPARE(FieldNames(w, 1), QStringList());
     QCOMPARE(SelectedKat(w), 0);
@@ -536,7 +547,8 @@ void EditCommandsTest::moveCategoryCarriesFieldsAndProperties()
     Load(w, {{QStringLiteral("A"), {QStringLiteral("a1")}},
              {QStringLiteral("B"), {QStringLiteral("b1"), QStringLiteral("b2")}},
              {QStringLiteral("C"), {}}});
-    w.Session().Doc().SetKatProps(*w.Session().Doc().Kat(1), QStringLiteral("Intro"), QStringLiteral("b.png"), 2.5, 1, true);
+    w.Session().Doc().SetKatProps(*w.Session().Doc().Kat(1), QStringLiteral("Intro"), QStringLiteral("b.png"), 2.5, 1,
+                                  true);
     TFormDocument keep;
     keep.InsertKatCopy(0, *w.Session().Doc().Kat(1));
     w.DocumentReplaced();
@@ -565,7 +577,8 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
     TWindowFixture f;
     TMainForm &w = f.Window();
     Load(w, {{QStringLiteral("Kunde"), {QStringLiteral("a")}}});
-    QCOMPARE(Ctl<TKategorieBearbeitenForm>(w, "KategorieBearbeitenForm")->windowTitle(), QStringLiteral("Kategorie bearbeiten"));
+    QCOMPARE(Ctl<TKategorieBearbeitenForm>(w, "KategorieBearbeitenForm")->windowTitle(),
+             QStringLiteral("Kategorie bearbeiten"));
     // Never confirmed: the dialog's defaults; OK alone creates the properties.
     TKatDialogValues shown;
     TModalScript script;
@@ -591,8 +604,8 @@ void EditCommandsTest::categoryDialogShowsAndSetsProperties()
     QVERIFY(w.Session().Doc().changed);
 
     // Every control sets its member; the name only the caption.
-    script.Then(FillKatDialog({QStringLiteral("Kundin"), QStringLiteral("k.png"), QStringLiteral("Zeile 1\nZeile 2"),
-                               4.25, true, true}));
+    script.Then(FillKatDialog(
+        {QStringLiteral("Kundin"), QStringLiteral("k.png"), QStringLiteral("Zeile 1\nZeile 2"), 4.25, true, true}));
     Ctl<QPushButton>(w, "KategorieBearbeitenBtn")->click();
     WaitFor(script);
     p = w.Session().Doc().Kat(0)->props;
@@ -720,17 +733,19 @@ void EditCommandsTest::everyCommandUndoesToTheBytesBefore_data()
     QTest::addColumn<TAction>("command");
     QTest::addColumn<QList<TModalScript::Step>>("answers");
     using Steps = QList<TModalScript::Step>;
-    auto click = [](const char *button) { return TAction([button](TMainForm &w) { Ctl<QPushButton>(w, button)->click(); }); };
+    auto click = [](const char *button) {
+        return TAction([button](TMainForm &w) { Ctl<QPushButton>(w, button)->click(); });
+    };
     QTest::newRow("new category") << click("NewKategorieBtn") << Steps{};
-    QTest::newRow("category dialog")
-        << click("KategorieBearbeitenBtn")
-        << Steps{FillKatDialog({QStringLiteral("Neu"), QStringLiteral("p.png"), QStringLiteral("T"), 2, true, false})};
+    QTest::newRow("category dialog") << click("KategorieBearbeitenBtn")
+                                     << Steps{FillKatDialog({QStringLiteral("Neu"), QStringLiteral("p.png"),
+                                                             QStringLiteral("T"), 2, true, false})};
     QTest::newRow("delete category") << click("KategorieLoechenBtn") << Steps{Answer(QMessageBox::Yes)};
     QTest::newRow("category up") << click("KategorienachObenBtn") << Steps{};
     QTest::newRow("category down") << click("KategorienachuntenBtn") << Steps{};
-    QTest::newRow("rename in place")
-        << TAction([](TMainForm &w) { Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(1)->setText(0, QStringLiteral("Umbenannt")); })
-        << Steps{};
+    QTest::newRow("rename in place") << TAction([](TMainForm &w) {
+        Ctl<QTreeWidget>(w, "ListView2")->topLevelItem(1)->setText(0, QStringLiteral("Umbenannt"));
+    }) << Steps{};
     QTest::newRow("new field") << click("NeuesProduktBtn") << Steps{};
     QTest::newRow("new check box") << click("NeuesAnkreuzfeldBtn") << Steps{};
     QTest::newRow("new radio") << click("NewRadioBtnBtn") << Steps{};
@@ -738,12 +753,16 @@ void EditCommandsTest::everyCommandUndoesToTheBytesBefore_data()
     QTest::newRow("field up") << click("ProduktNachObenBtn") << Steps{};
     QTest::newRow("field down") << click("ProduktNachUntenBtn") << Steps{};
     QTest::newRow("other category") << click("AndereKategorieBtn") << Steps{PickCategory(1)};
-    QTest::newRow("name") << TAction([](TMainForm &w) { QTest::keyClicks(Ctl<QPlainTextEdit>(w, "ProdNameEd"), QStringLiteral("xy")); })
-                          << Steps{};
-    QTest::newRow("width") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->setValue(2.5); }) << Steps{};
-    QTest::newRow("height") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "HochFeldEd")->setValue(2.5); }) << Steps{};
+    QTest::newRow("name") << TAction([](TMainForm &w) {
+        QTest::keyClicks(Ctl<QPlainTextEdit>(w, "ProdNameEd"), QStringLiteral("xy"));
+    }) << Steps{};
+    QTest::newRow("width") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "BreitFeldEd")->setValue(2.5); })
+                           << Steps{};
+    QTest::newRow("height") << TAction([](TMainForm &w) { Ctl<QDoubleSpinBox>(w, "HochFeldEd")->setValue(2.5); })
+                            << Steps{};
     QTest::newRow("kind") << TAction([](TMainForm &w) { Ctl<QRadioButton>(w, "RadioCheck")->click(); }) << Steps{};
-    QTest::newRow("cut fields") << TAction([](TMainForm &w) { Ctl<QAction>(w, "Ausschneiden1")->trigger(); }) << Steps{};
+    QTest::newRow("cut fields") << TAction([](TMainForm &w) { Ctl<QAction>(w, "Ausschneiden1")->trigger(); })
+                                << Steps{};
     QTest::newRow("paste fields") << TAction([](TMainForm &w) {
         Ctl<QAction>(w, "Kopieren1")->trigger();
         Ctl<QAction>(w, "Einfgen1")->trigger();
@@ -924,8 +943,8 @@ void EditCommandsTest::copyAndPasteBetweenTwoWindows()
     Load(to, {{QStringLiteral("Z"), {QStringLiteral("z1"), QStringLiteral("z2")}}});
     SelectFields(to, {0});
     Ctl<QAction>(to, "Einfgen1")->trigger();
-    QCOMPARE(FieldNames(to, 0), (QStringList{QStringLiteral("z1"), QStringLiteral("Lieferung"),
-                                             QStringLiteral("Alt"), QStringLiteral("z2")}));
+    QCOMPARE(FieldNames(to, 0), (QStringList{QStringLiteral("z1"), QStringLiteral("Lieferung"), QStringLiteral("Alt"),
+                                             QStringLiteral("z2")}));
     QCOMPARE(SelectedProds(to), (QList<int>{1, 2}));
     for (int i : {0, 1})
         QVERIFY(TFormDocument::SameProd(*to.Session().Doc().Kat(0)->prods->At(uint32_t(1 + i)),

@@ -1,8 +1,8 @@
 // The translation editor over a table of its own: the grid, typing, search,
 // delete and the atomic write after every change.
 
-#include "language/messages.h"
 #include "gui/language/translateform.h"
+#include "language/messages.h"
 #include "language/transtable.h"
 #include "tests/gui/main/windowfixture.h"
 #include "tests/language/transbytes.h"
@@ -147,8 +147,7 @@ void TTranslateFormTest::searchStopsAtEveryMatch_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QPoint>>("stops"); // (column, grid row)
-    QTest::newRow("any letter case") << "suchen"
-                                     << QList<QPoint>{{0, 1}, {0, 3}};
+    QTest::newRow("any letter case") << "suchen" << QList<QPoint>{{0, 1}, {0, 3}};
     QTest::newRow("header first") << "English" << QList<QPoint>{{1, 0}};
     QTest::newRow("a-z folded") << "SEARCH" << QList<QPoint>{{1, 1}, {1, 3}};
     QTest::newRow("umlaut keeps its case") << "übersetzen" << QList<QPoint>{};
@@ -167,7 +166,8 @@ void TTranslateFormTest::searchStopsAtEveryMatch()
     TModalScript script;
     for (int i = 0; i < stops.size(); ++i) {
         script.Then([&](QWidget *dialog) {
-            seen << QPoint(Ctl<QTableWidget>(*e.form, "StringGrid1")->currentColumn(), Ctl<QTableWidget>(*e.form, "StringGrid1")->currentRow());
+            seen << QPoint(Ctl<QTableWidget>(*e.form, "StringGrid1")->currentColumn(),
+                           Ctl<QTableWidget>(*e.form, "StringGrid1")->currentRow());
             Answer(QMessageBox::Yes, &box)(dialog);
         });
     }

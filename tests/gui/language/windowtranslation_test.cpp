@@ -1,14 +1,14 @@
 // The start-up walk over the windows, the language menu and the restart box,
 // driven through the real main window over a data folder of its own.
 
-#include "gui/widgets/filenameedit.h"
-#include "gui/main/mainwindow.h"
-#include "language/messages.h"
-#include "gui/language/translateform.h"
-#include "language/transtable.h"
-#include "gui/language/windowtranslation.h"
-#include "tests/gui/main/windowfixture.h"
 #include "gui/language/languagemenu.h"
+#include "gui/language/translateform.h"
+#include "gui/language/windowtranslation.h"
+#include "gui/main/mainwindow.h"
+#include "gui/widgets/filenameedit.h"
+#include "language/messages.h"
+#include "language/transtable.h"
+#include "tests/gui/main/windowfixture.h"
 #include "tests/language/transbytes.h"
 
 #include <QAction>
@@ -20,16 +20,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTableWidget>
-#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -89,9 +89,10 @@ struct TLangWindow {
 QAction *Menu(TMainForm &w, int index) { return w.menuBar()->actions().at(index); }
 
 // Names that stay as they are in every language.
-const QStringList kProperNames = {QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Français"),
-                                  QStringLiteral("Nederlands"), QStringLiteral("Logo"), QStringLiteral("Layout"),
-                                  QStringLiteral("OK"), QStringLiteral("Velmora Formidex 1.0")};
+const QStringList kProperNames = {QStringLiteral("Deutsch"),  QStringLiteral("English"),
+                                  QStringLiteral("Français"), QStringLiteral("Nederlands"),
+                                  QStringLiteral("Logo"),     QStringLiteral("Layout"),
+                                  QStringLiteral("OK"),       QStringLiteral("Velmora Formidex 1.0")};
 
 // Every text the windows show or speak, keyed by the object's name and the
 // kind of text: captions, hints, titles, tabs, menus, list headers, combo
@@ -225,11 +226,10 @@ void TWindowTranslationTest::translatesEveryKindInWalkOrder()
     // number are never looked up, nor the file name; the file-name edit's
     // filter and its button's hint (and spoken name) are.
     const QStringList expected = {
-        QStringLiteral("Fenster"), QStringLiteral("Kopfzeile"),    QStringLiteral("Spalte"),
-        QStringLiteral("Bilder (*.png)"), QStringLiteral("Durchsuchen"),
-        QStringLiteral("Breite"),  QStringLiteral("Gruppe"),       QStringLiteral("Zwei Hinweis"),
-        QStringLiteral("Zwei"),    QStringLiteral("Eins"),         QStringLiteral("Drei"),
-        QStringLiteral("Drei Hinweis")};
+        QStringLiteral("Fenster"),        QStringLiteral("Kopfzeile"),    QStringLiteral("Spalte"),
+        QStringLiteral("Bilder (*.png)"), QStringLiteral("Durchsuchen"),  QStringLiteral("Breite"),
+        QStringLiteral("Gruppe"),         QStringLiteral("Zwei Hinweis"), QStringLiteral("Zwei"),
+        QStringLiteral("Eins"),           QStringLiteral("Drei"),         QStringLiteral("Drei Hinweis")};
     QStringList rows;
     for (int32_t r = 0; r < t.RowCount(); ++r)
         rows << t.Cell(r, 0);
@@ -326,14 +326,22 @@ void TWindowTranslationTest::mainWindowShowsTheTablesEnglish_data()
     QTest::addColumn<QString>("german");
     QTest::addColumn<QString>("english");
     using R = std::function<QString(TMainForm &)>;
-    QTest::newRow("menu") << R([](TMainForm &w) { return Menu(w, 0)->text(); }) << "&Datei" << "&File";
-    QTest::newRow("menu item") << R([](TMainForm &w) { return Ctl<QAction>(w, "Neu1")->text(); }) << "Neu" << "New";
-    QTest::newRow("button") << R([](TMainForm &w) { return Ctl<QPushButton>(w, "OpenBtn")->text(); }) << "Öffnen..." << "Open...";
-    QTest::newRow("tab") << R([](TMainForm &w) { return Ctl<QTabWidget>(w, "PageControl1")->tabText(0); }) << "Felder" << "Fields";
-    QTest::newRow("radio button") << R([](TMainForm &w) { return Ctl<QRadioButton>(w, "TextCheck")->text(); }) << "Text" << "Text box";
+    QTest::newRow("menu") << R([](TMainForm &w) { return Menu(w, 0)->text(); }) << "&Datei"
+                          << "&File";
+    QTest::newRow("menu item") << R([](TMainForm &w) { return Ctl<QAction>(w, "Neu1")->text(); }) << "Neu"
+                               << "New";
+    QTest::newRow("button") << R([](TMainForm &w) { return Ctl<QPushButton>(w, "OpenBtn")->text(); }) << "Öffnen..."
+                            << "Open...";
+    QTest::newRow("tab") << R([](TMainForm &w) { return Ctl<QTabWidget>(w, "PageControl1")->tabText(0); }) << "Felder"
+                         << "Fields";
+    QTest::newRow("radio button") << R([](TMainForm &w) { return Ctl<QRadioButton>(w, "TextCheck")->text(); }) << "Text"
+                                  << "Text box";
     QTest::newRow("title") << R([](TMainForm &w) { return w.windowTitle().section(QStringLiteral(" - "), 0, 0); })
-                           << "Velmora Formidex 1.0" << "Velmora Formidex 1.0 EN";
-    QTest::newRow("dialog title") << R([](TMainForm &w) { return Ctl<TTranslateForm>(w, "TranslateForm")->windowTitle(); }) << "Übersetzen"
+                           << "Velmora Formidex 1.0"
+                           << "Velmora Formidex 1.0 EN";
+    QTest::newRow("dialog title") << R([](TMainForm &w) {
+        return Ctl<TTranslateForm>(w, "TranslateForm")->windowTitle();
+    }) << "Übersetzen"
                                   << "Translate";
 }
 
@@ -349,7 +357,8 @@ void TWindowTranslationTest::mainWindowShowsTheTablesEnglish()
     lw.Start();
     QCOMPARE(read(*lw.window), english);
     // The browse button of a file-name edit is ours, so its hint is translated too.
-    QCOMPARE(Ctl<TFilenameEdit>(*lw.window, "FilenameEdit1")->findChild<QToolButton *>()->toolTip(), QStringLiteral("Browse"));
+    QCOMPARE(Ctl<TFilenameEdit>(*lw.window, "FilenameEdit1")->findChild<QToolButton *>()->toolTip(),
+             QStringLiteral("Browse"));
 }
 
 void TWindowTranslationTest::emptyTableCollectsTextsAndWindowStaysGerman()
@@ -406,7 +415,8 @@ void TWindowTranslationTest::startLanguageIsChecked()
         WriteOptions(lw.Path(QStringLiteral("options.dat")), stored);
     lw.Start();
     int checkedItems = 0;
-    for (QAction *item : {Ctl<QAction>(*lw.window, "Deutsch1"), Ctl<QAction>(*lw.window, "English1"), Ctl<QAction>(*lw.window, "Franais1"), Ctl<QAction>(*lw.window, "Nederlands1")}) {
+    for (QAction *item : {Ctl<QAction>(*lw.window, "Deutsch1"), Ctl<QAction>(*lw.window, "English1"),
+                          Ctl<QAction>(*lw.window, "Franais1"), Ctl<QAction>(*lw.window, "Nederlands1")}) {
         checkedItems += item->isChecked();
         QCOMPARE(item->isChecked(), item->objectName() == checked);
     }
@@ -512,10 +522,22 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnTheMainControls()
     const QStringList menus = {"&Datei", "&Bearbeiten", "&Sprache", "&Hilfe"};
     for (int i = 0; i < menus.size(); ++i)
         check(Menu(w, i)->text(), menus[i]);
-    const QStringList items = {"Neu", "Öffnen...", "Speichern", "Speichern unter...", "Drucken",
-                               "Drucker einrichten", "Als PDF exportieren...", "Als ausfüllbares PDF exportieren...",
-                               "Beenden", "Rückgängig",
-                               "Wiederholen", "Ausschneiden", "Kopieren", "Einfügen", "Übersetzen...", "Über..."};
+    const QStringList items = {"Neu",
+                               "Öffnen...",
+                               "Speichern",
+                               "Speichern unter...",
+                               "Drucken",
+                               "Drucker einrichten",
+                               "Als PDF exportieren...",
+                               "Als ausfüllbares PDF exportieren...",
+                               "Beenden",
+                               "Rückgängig",
+                               "Wiederholen",
+                               "Ausschneiden",
+                               "Kopieren",
+                               "Einfügen",
+                               "Übersetzen...",
+                               "Über..."};
     for (QMenu *menu : w.menuBar()->findChildren<QMenu *>()) {
         for (QAction *item : menu->actions()) {
             if (items.contains(item->text()))
@@ -548,12 +570,15 @@ void TWindowTranslationTest::shippedTableTranslatesEveryWindowText()
     QVERIFY(looked.contains(QStringLiteral("Farbe für Linien:")));
 
     // Names, addresses and numbers that no language changes.
-    const QStringList same = kProperNames + QStringList{QStringLiteral("test.fdx"), QStringLiteral("www.velmora.de"),
+    const QStringList same = kProperNames + QStringList{QStringLiteral("test.fdx"),
+                                                        QStringLiteral("www.velmora.de"),
                                                         QStringLiteral("Velmora Formidex"),
                                                         QStringLiteral("Velmora GbR Formidex 1.0"),
                                                         QStringLiteral("Version 1.0"),
-                                                        QStringLiteral("Copyright © 2026 Velmora GbR"), QStringLiteral("Formidex"),
-                                                        QStringLiteral("cm"), application};
+                                                        QStringLiteral("Copyright © 2026 Velmora GbR"),
+                                                        QStringLiteral("Formidex"),
+                                                        QStringLiteral("cm"),
+                                                        application};
     QTemporaryDir dir;
     TTranslation table(ShippedCopy(dir));
     table.BuildTranslation();
@@ -570,7 +595,10 @@ void TWindowTranslationTest::shippedTableTranslatesEveryWindowText()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
 }
 
-void TWindowTranslationTest::shippedTableLeavesNoGermanOnAnyWindow_data() { shippedTableLeavesNoGermanOnTheMainControls_data(); }
+void TWindowTranslationTest::shippedTableLeavesNoGermanOnAnyWindow_data()
+{
+    shippedTableLeavesNoGermanOnTheMainControls_data();
+}
 
 void TWindowTranslationTest::shippedTableLeavesNoGermanOnAnyWindow()
 {
@@ -591,10 +619,12 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnAnyWindow()
     for (int32_t r = 0; r < table.RowCount(); ++r)
         if (table.Cell(r, language) == table.Cell(r, 0))
             kept << table.Cell(r, 0);
-    const QStringList same = kProperNames + QStringList{QStringLiteral("www.velmora.de"), QStringLiteral("Formidex"),
+    const QStringList same = kProperNames + QStringList{QStringLiteral("www.velmora.de"),
+                                                        QStringLiteral("Formidex"),
                                                         QStringLiteral("Velmora Formidex"),
                                                         QStringLiteral("Velmora GbR Formidex 1.0"),
-                                                        QStringLiteral("Version 1.0"), QStringLiteral("cm"),
+                                                        QStringLiteral("Version 1.0"),
+                                                        QStringLiteral("cm"),
                                                         QStringLiteral("Copyright © 2026 Velmora GbR"),
                                                         QApplication::applicationDisplayName()};
     QStringList left;
@@ -609,7 +639,10 @@ void TWindowTranslationTest::shippedTableLeavesNoGermanOnAnyWindow()
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
 }
 
-void TWindowTranslationTest::translatedCaptionsFitTheirControls_data() { shippedTableLeavesNoGermanOnTheMainControls_data(); }
+void TWindowTranslationTest::translatedCaptionsFitTheirControls_data()
+{
+    shippedTableLeavesNoGermanOnTheMainControls_data();
+}
 
 void TWindowTranslationTest::translatedCaptionsFitTheirControls()
 {
@@ -623,7 +656,10 @@ void TWindowTranslationTest::translatedCaptionsFitTheirControls()
         // Longer captions widen their window; it still fits a small screen.
         const QSize least = window->minimumSizeHint();
         if (least.width() > 800 || least.height() > 600)
-            cut << QStringLiteral("%1 needs at least %2 × %3").arg(window->objectName()).arg(least.width()).arg(least.height());
+            cut << QStringLiteral("%1 needs at least %2 × %3")
+                       .arg(window->objectName())
+                       .arg(least.width())
+                       .arg(least.height());
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(window) || w->window() != window)
                 continue;
@@ -674,10 +710,14 @@ void TWindowTranslationTest::toolkitButtonsSpeakTheInterfaceLanguage_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("yes");
     QTest::addColumn<QString>("no");
-    QTest::newRow("Deutsch") << 0 << "&Ja" << "&Nein";
-    QTest::newRow("English") << 1 << "&Yes" << "&No";
-    QTest::newRow("Français") << 2 << "&Oui" << "&Non";
-    QTest::newRow("Nederlands") << 3 << "&Ja" << "&Nee";
+    QTest::newRow("Deutsch") << 0 << "&Ja"
+                             << "&Nein";
+    QTest::newRow("English") << 1 << "&Yes"
+                             << "&No";
+    QTest::newRow("Français") << 2 << "&Oui"
+                              << "&Non";
+    QTest::newRow("Nederlands") << 3 << "&Ja"
+                                << "&Nee";
 }
 
 void TWindowTranslationTest::toolkitButtonsSpeakTheInterfaceLanguage()

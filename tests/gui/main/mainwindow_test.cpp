@@ -1,13 +1,13 @@
-#include "gui/main/aboutbox.h"
 #include "core/dynaarray.h"
-#include "gui/widgets/filenameedit.h"
-#include "gui/main/mainwindow.h"
 #include "core/projectfile.h"
-#include "gui/widgets/swatch.h"
-#include "gui/preview/preview.h"
-#include "layout/startup.h"
+#include "gui/main/aboutbox.h"
+#include "gui/main/mainwindow.h"
 #include "gui/pictures/picturetabs.h"
+#include "gui/preview/preview.h"
+#include "gui/widgets/filenameedit.h"
+#include "gui/widgets/swatch.h"
 #include "language/messages.h"
+#include "layout/startup.h"
 #include "tests/core/formfixtures.h"
 #include "tests/gui/main/windowfixture.h"
 
@@ -68,18 +68,14 @@ QString ShownValue(TMainForm &w, const TSettingInfo &info)
 {
     const QString name = QString::fromLatin1(info.name);
     switch (info.type) {
-    case TSettingType::Real:
-        return QString::number(w.findChild<QDoubleSpinBox *>(name)->value());
-    case TSettingType::Integer:
-        return QString::number(w.findChild<QSpinBox *>(name)->value());
-    case TSettingType::Boolean:
-        return QString::number(w.findChild<QCheckBox *>(name)->isChecked());
+    case TSettingType::Real: return QString::number(w.findChild<QDoubleSpinBox *>(name)->value());
+    case TSettingType::Integer: return QString::number(w.findChild<QSpinBox *>(name)->value());
+    case TSettingType::Boolean: return QString::number(w.findChild<QCheckBox *>(name)->isChecked());
     case TSettingType::Text:
         if (auto *f = w.findChild<TFilenameEdit *>(name))
             return f->text();
         return w.findChild<QLineEdit *>(name)->text();
-    case TSettingType::Colour:
-        return QString::number(w.findChild<TShape *>(name)->Color(), 16);
+    case TSettingType::Colour: return QString::number(w.findChild<TShape *>(name)->Color(), 16);
     case TSettingType::Choice:
         for (int i = 0; i < 3; ++i) {
             const char *buttons[] = {"BildLinks", "BildZentr", "BildRechts"};
@@ -87,8 +83,7 @@ QString ShownValue(TMainForm &w, const TSettingInfo &info)
                 return QString::number(i);
         }
         return QStringLiteral("none");
-    case TSettingType::Font:
-        break;
+    case TSettingType::Font: break;
     }
     return QString();
 }
@@ -96,19 +91,13 @@ QString ShownValue(TMainForm &w, const TSettingInfo &info)
 QString RecordValue(const TLayoutSettings &s, const TSettingInfo &info)
 {
     switch (info.type) {
-    case TSettingType::Real:
-        return QString::number(s.*info.real);
+    case TSettingType::Real: return QString::number(s.*info.real);
     case TSettingType::Integer:
-    case TSettingType::Choice:
-        return QString::number(s.*info.integer);
-    case TSettingType::Boolean:
-        return QString::number(s.*info.boolean);
-    case TSettingType::Text:
-        return s.*info.text;
-    case TSettingType::Colour:
-        return QString::number(s.*info.colour, 16);
-    case TSettingType::Font:
-        break;
+    case TSettingType::Choice: return QString::number(s.*info.integer);
+    case TSettingType::Boolean: return QString::number(s.*info.boolean);
+    case TSettingType::Text: return s.*info.text;
+    case TSettingType::Colour: return QString::number(s.*info.colour, 16);
+    case TSettingType::Font: break;
     }
     return QString();
 }
@@ -207,16 +196,19 @@ void MainWindowTest::windowStandsWhole()
     for (int i = 0; i < Ctl<QTabWidget>(w, "PageControl2")->count(); ++i)
         layoutTabs << Ctl<QTabWidget>(w, "PageControl2")->tabText(i);
     QCOMPARE(tabs, QStringList({"Felder", "Voreinstellungen", "Formular erzeugen", "Layout", "Hintergrund", "Logo"}));
-    QCOMPARE(layoutTabs, QStringList({"Ränder und Abstände", "Schriftarten", "Farben", "Formatierung",
-                                      "Kopf- und Fußzeile"}));
+    QCOMPARE(layoutTabs,
+             QStringList({"Ränder und Abstände", "Schriftarten", "Farben", "Formatierung", "Kopf- und Fußzeile"}));
     // The two lists share the free height of "Felder" equally, the editor keeps 84.
     w.resize(800, 701);
-    QTRY_COMPARE(Ctl<QTreeWidget>(w, "ListView2")->parentWidget()->height(), (Ctl<QTabWidget>(w, "PageControl1")->widget(0)->height() - 84) / 2);
-    QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->parentWidget()->height(), Ctl<QTreeWidget>(w, "ListView2")->parentWidget()->height());
+    QTRY_COMPARE(Ctl<QTreeWidget>(w, "ListView2")->parentWidget()->height(),
+                 (Ctl<QTabWidget>(w, "PageControl1")->widget(0)->height() - 84) / 2);
+    QCOMPARE(Ctl<QTreeWidget>(w, "ListView1")->parentWidget()->height(),
+             Ctl<QTreeWidget>(w, "ListView2")->parentWidget()->height());
     // Shortcuts on top of the buttons.
-    const std::pair<QAction *, const char *> keys[] = {{Ctl<QAction>(w, "Neu1"), "Ctrl+N"},           {Ctl<QAction>(w, "ffnen1"), "Ctrl+O"},
-                                                       {Ctl<QAction>(w, "Speichern1"), "Ctrl+S"},      {Ctl<QAction>(w, "Speichernunter1"), "Ctrl+Shift+S"},
-                                                       {Ctl<QAction>(w, "Drucken1"), "Ctrl+P"},        {Ctl<QAction>(w, "Beenden1"), "Ctrl+Q"}};
+    const std::pair<QAction *, const char *> keys[] = {
+        {Ctl<QAction>(w, "Neu1"), "Ctrl+N"},       {Ctl<QAction>(w, "ffnen1"), "Ctrl+O"},
+        {Ctl<QAction>(w, "Speichern1"), "Ctrl+S"}, {Ctl<QAction>(w, "Speichernunter1"), "Ctrl+Shift+S"},
+        {Ctl<QAction>(w, "Drucken1"), "Ctrl+P"},   {Ctl<QAction>(w, "Beenden1"), "Ctrl+Q"}};
     for (const auto &[action, key] : keys)
         QCOMPARE(action->shortcut(), QKeySequence(QString::fromLatin1(key)));
 }
@@ -537,8 +529,7 @@ void MainWindowTest::settingsEditedInControlsReachTheSavedFile()
             QCOMPARE(swatch->Color(), expected.*info.colour);
             break;
         }
-        case TSettingType::Font:
-            break;
+        case TSettingType::Font: break;
         }
     }
     QCOMPARE(w.Session().Settings(), expected);
@@ -675,7 +666,9 @@ void MainWindowTest::aboutBoxShowsYearAndOpensTheWebAddress()
 {
     TWindowFixture f;
     TMainForm &w = f.Window();
-    QVERIFY(Ctl<QLabel>(*Ctl<TAboutBox>(w, "AboutBox"), "Copyright")->text().contains(QString::number(QDate::currentDate().year())));
+    QVERIFY(Ctl<QLabel>(*Ctl<TAboutBox>(w, "AboutBox"), "Copyright")
+                ->text()
+                .contains(QString::number(QDate::currentDate().year())));
     QVERIFY(!Ctl<QLabel>(*Ctl<TAboutBox>(w, "AboutBox"), "Copyright")->text().contains("XXXX"));
     QCOMPARE(Ctl<TAboutBox>(w, "AboutBox")->windowTitle(), QString("Info"));
     QVERIFY(!Ctl<QLabel>(*Ctl<TAboutBox>(w, "AboutBox"), "ProgramIcon")->pixmap().isNull());

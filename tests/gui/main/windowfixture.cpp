@@ -26,7 +26,8 @@ void TModalScript::Poll()
     last = dialog;
     // A dialog made once and shown again counts anew once it was closed.
     if (auto *d = qobject_cast<QDialog *>(dialog))
-        connect(d, &QDialog::finished, this, [this] { last = nullptr; }, Qt::SingleShotConnection);
+        connect(
+            d, &QDialog::finished, this, [this] { last = nullptr; }, Qt::SingleShotConnection);
     if (steps.empty()) {
         ++unexpected;
         QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);

@@ -1,8 +1,8 @@
 // The preview in the window draws the pages as --export-png does, whatever
 // part of the page the scroll box exposes.
 
-#include "gui/main/mainwindow.h"
 #include "gui/cli/exportcommands.h"
+#include "gui/main/mainwindow.h"
 #include "gui/preview/preview.h"
 #include "layout/printjob.h"
 #include "layout/startup.h"
@@ -79,12 +79,14 @@ void PreviewTest::previewEqualsExportPng()
     for (int y = 0; y < expected.height(); y += view.height()) {
         for (int x = 0; x < expected.width(); x += view.width()) {
             const QRect part = QRect(QPoint(x, y), view) & expected.rect();
-            const QImage shown = Ctl<TPreviewBox>(w, "PaintBox1")->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown =
+                Ctl<TPreviewBox>(w, "PaintBox1")->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(shown.size(), part.size());
             const QImage want = expected.copy(part);
             if (shown != want) {
                 shown.save(f.Path("shown.png"));
-                QFAIL(qPrintable(QString("part %1,%2 %3x%4 differs").arg(x).arg(y).arg(part.width()).arg(part.height())));
+                QFAIL(
+                    qPrintable(QString("part %1,%2 %3x%4 differs").arg(x).arg(y).arg(part.width()).arg(part.height())));
             }
         }
     }
@@ -109,7 +111,8 @@ void PreviewTest::previewBoxFollowsZoomWithMargins()
     // The largest page scrolls to its end.
     QScrollBar *bar = Ctl<QScrollArea>(w, "ScrollBox1")->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QCOMPARE(bar->maximum(), Ctl<QScrollArea>(w, "ScrollBox1")->widget()->height() - Ctl<QScrollArea>(w, "ScrollBox1")->viewport()->height());
+    QCOMPARE(bar->maximum(), Ctl<QScrollArea>(w, "ScrollBox1")->widget()->height() -
+                                 Ctl<QScrollArea>(w, "ScrollBox1")->viewport()->height());
 }
 
 void PreviewTest::pdfExport_data()
@@ -184,8 +187,10 @@ void PreviewTest::fillableExportFollowsPdfExport()
     const qsizetype pdf = items.indexOf(Ctl<QAction>(w, "AlsPDFexportieren1"));
     QVERIFY(pdf >= 0);
     QCOMPARE(items.value(pdf + 1), Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1"));
-    QCOMPARE(Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->objectName(), QString("AlsausfuellbaresPDFexportieren1"));
-    QCOMPARE(Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->text(), QString("Als ausfüllbares PDF exportieren..."));
+    QCOMPARE(Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->objectName(),
+             QString("AlsausfuellbaresPDFexportieren1"));
+    QCOMPARE(Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->text(),
+             QString("Als ausfüllbares PDF exportieren..."));
 }
 
 QTEST_MAIN(PreviewTest)
