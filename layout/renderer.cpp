@@ -72,8 +72,14 @@ TPageRenderer::TPageRenderer(const TRenderContext &ctx, const TPageLayout &layou
 
 bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
 {
-    TTextMeasurer canvasMeasurer(canvas.device());
-    measurer = &canvasMeasurer;
+    // A new canvas may come at the address of the last one: its resolution
+    // tells them apart where it matters.
+    const QSize dpi(canvas.device()->logicalDpiX(), canvas.device()->logicalDpiY());
+    if (!measurer || measuredDevice != canvas.device() || measuredDpi != dpi) {
+        measurer = std::make_unique<TTextMeasurer>(canvas.device());
+        measuredDevice = canvas.device();
+        measuredDpi = dpi;
+    }
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setBackgroundMode(Qt::TransparentMode);
@@ -115,7 +121,6 @@ bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
     if (!Printing)
         OutlineRect(canvas, 0, 0, W, H, Qt::black, 1);
     canvas.restore();
-    measurer = nullptr;
     return pages > Page;
 }
 

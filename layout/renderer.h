@@ -7,6 +7,9 @@
 #include "layout/layoutpass.h"
 
 #include <QColor>
+#include <QSize>
+
+#include <memory>
 
 class QPainter;
 class TFormDocument;
@@ -61,7 +64,12 @@ private:
     TUnits units;
     int W, H;
     bool Printing;
-    TTextMeasurer *measurer = nullptr; // of the canvas being drawn
+    // Measures on the device of the canvas being drawn. It stays from page
+    // to page while the device does, so the fonts of the header and footer
+    // are prepared once per job, not once per page.
+    std::unique_ptr<TTextMeasurer> measurer;
+    QPaintDevice *measuredDevice = nullptr;
+    QSize measuredDpi;
 };
 
 // One page: a complete layout pass measured on the canvas's device, then the
