@@ -22,11 +22,11 @@ bool TPreviewPages::Current(const TRenderContext &ctx, int dpi, double zoom) con
            printer.height == ctx.printer.height && printer.dpi == ctx.printer.dpi && used == *ctx.settings;
 }
 
-QImage TPreviewPages::DrawPart(const TRenderContext &ctx, int dpi, double zoom, int page, const QRect &part)
+TPrintJob *TPreviewPages::Job(const TRenderContext &ctx, int dpi, double zoom)
 {
     const QSize size = PageSize(ctx.printer, dpi, zoom);
-    if (size.isEmpty() || part.isEmpty())
-        return QImage();
+    if (size.isEmpty())
+        return nullptr;
     if (!Current(ctx, dpi, zoom)) {
         job.reset();
         measure = MakeCanvasImage(1, 1, dpi);
@@ -37,12 +37,28 @@ QImage TPreviewPages::DrawPart(const TRenderContext &ctx, int dpi, double zoom, 
         this->zoom = zoom;
         ++passes;
     }
+    return job.get();
+}
+
+int TPreviewPages::PageCount(const TRenderContext &ctx, int dpi, double zoom)
+{
+    const TPrintJob *current = Job(ctx, dpi, zoom);
+    return current ? current->PageCount() : 0;
+}
+
+QImage TPreviewPages::DrawPart(const TRenderContext &ctx, int dpi, double zoom, int page, const QRect &part)
+{
+    if (part.isEmpty())
+        return QImage();
+    TPrintJob *current = Job(ctx, dpi, zoom);
+    if (!current)
+        return QImage();
     QImage image = MakeCanvasImage(part.width(), part.height(), dpi);
     if (image.isNull())
         return image;
     QPainter painter(&image);
     painter.translate(-part.x(), -part.y());
-    job->DrawPage(painter, page);
+    current->DrawPage(painter, page);
     painter.end();
     return image;
 }

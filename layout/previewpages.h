@@ -31,6 +31,10 @@ public:
     // null when there is no memory for it.
     QImage DrawPart(const TRenderContext &ctx, int dpi, double zoom, int page, const QRect &part);
 
+    // The number of pages the preview shows, laying the form out when it
+    // is not current.
+    int PageCount(const TRenderContext &ctx, int dpi, double zoom);
+
     // The document changed: the next drawing lays the form out again.
     void Invalidate();
     // Layout passes run so far.
@@ -38,6 +42,9 @@ public:
 
 private:
     bool Current(const TRenderContext &ctx, int dpi, double zoom) const;
+    // The job of the current layout, laid out anew when needed; null for an
+    // empty page.
+    TPrintJob *Job(const TRenderContext &ctx, int dpi, double zoom);
 
     std::unique_ptr<TPrintJob> job;
     QImage measure;

@@ -9,6 +9,9 @@
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -21,8 +24,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -73,6 +78,13 @@ TPreviewTab::TPreviewTab(TFormSession &session, QWidget *parent)
     row->addSpacing(16);
     row->addWidget(Caption(QStringLiteral("Seite:"), SeiteEd, bar));
     row->addWidget(SeiteEd);
+    SeiteVonLabel = Named<QLabel>("SeiteVonLabel", bar);
+    row->addWidget(SeiteVonLabel);
+    row->addSpacing(16);
+    GanzeSeiteBtn = Button("GanzeSeiteBtn", QStringLiteral("Ganze Seite"), bar);
+    SeitenbreiteBtn = Button("SeitenbreiteBtn", QStringLiteral("Seitenbreite"), bar);
+    row->addWidget(GanzeSeiteBtn);
+    row->addWidget(SeitenbreiteBtn);
     row->addStretch(1);
     column->addWidget(bar);
 
@@ -103,6 +115,20 @@ TPreviewTab::TPreviewTab(TFormSession &session, QWidget *parent)
     connect(ZoomEd, &QSpinBox::valueChanged, this, &TPreviewTab::ZoomEdChange);
     connect(SeiteEd, &QSpinBox::valueChanged, this, &TPreviewTab::SeiteEdChange);
     connect(PaintBox1, &TPreviewBox::clicked, this, &TPreviewTab::PaintBox1Click);
+    connect(GanzeSeiteBtn, &QPushButton::clicked, this, &TPreviewTab::GanzeSeiteBtnClick);
+    connect(SeitenbreiteBtn, &QPushButton::clicked, this, &TPreviewTab::SeitenbreiteBtnClick);
+    // Zoom keys of the desktop, while the preview has the focus.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence::ZoomIn, [this] { ZoomStep(+1, ScrollBox1->viewport()->rect().center()); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { ZoomStep(+1, ScrollBox1->viewport()->rect().center()); }},
+        {QKeySequence::ZoomOut, [this] { ZoomStep(-1, ScrollBox1->viewport()->rect().center()); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), [this] { ZoomAround(100, ScrollBox1->viewport()->rect().center()); }},
+    };
+    for (const auto &[key, action] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    }
 
     printerInstalled = !QPrinterInfo::availablePrinterNames().isEmpty();
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -132,6 +158,8 @@ void TPreviewTab::PaintBox1Paint()
         previewSheet->resize(kPageMargin + box.width(), kPageMargin + box.height());
     }
     PaintBox1->update();
+    if (isVisible())
+        ShowPageCount();
 }
 
 void TPreviewTab::PaintPreviewPart(QPainter &painter, const QRect &exposed)
@@ -153,6 +181,50 @@ void TPreviewTab::ZoomEdChange() { PaintBox1Paint(); }
 
 void TPreviewTab::SeiteEdChange() { PaintBox1Paint(); }
 
+void TPreviewTab::ShowPageCount()
+{
+    const int pages = std::max(1, preview->PageCount(Context(), PaintBox1->logicalDpiX(), ZoomEd->value()));
+    SeiteEd->setMaximum(pages);
+    SeiteVonLabel->setText(
+        session.Text(Tx("Seite %1 von %2", {QString::number(SeiteEd->value()), QString::number(pages)})));
+}
+
+void TPreviewTab::ZoomAround(int zoom, const QPoint &anchor)
+{
+    QScrollBar *h = ScrollBox1->horizontalScrollBar(), *v = ScrollBox1->verticalScrollBar();
+    const QSize before = PaintBox1->size();
+    // The spot of the page under the anchor, as a share of the page.
+    const double x = before.width() > 0 ? double(h->value() + anchor.x() - kPageMargin) / before.width() : 0;
+    const double y = before.height() > 0 ? double(v->value() + anchor.y() - kPageMargin) / before.height() : 0;
+    ZoomEd->setValue(zoom);
+    const QSize after = PaintBox1->size();
+    h->setValue(int(x * after.width()) + kPageMargin - anchor.x());
+    v->setValue(int(y * after.height()) + kPageMargin - anchor.y());
+}
+
+void TPreviewTab::ZoomStep(int steps, const QPoint &anchor)
+{
+    ZoomAround(ZoomEd->value() + steps * ZoomEd->singleStep(), anchor);
+}
+
+int TPreviewTab::FittingZoom(bool wholePage) const
+{
+    const QSize page = TPreviewPages::PageSize(CurrentPrinterPage(), PaintBox1->logicalDpiX(), 100);
+    const QSize room = ScrollBox1->viewport()->size() - QSize(2 * kPageMargin, 3 * kPageMargin);
+    if (page.isEmpty() || room.isEmpty())
+        return ZoomEd->value();
+    // The page's width alone may need the vertical scroll bar beside it.
+    const int width = wholePage ? room.width() : room.width() - ScrollBox1->verticalScrollBar()->sizeHint().width();
+    double zoom = 100.0 * width / page.width();
+    if (wholePage)
+        zoom = std::min(zoom, 100.0 * room.height() / page.height());
+    return std::max(ZoomEd->minimum(), int(zoom));
+}
+
+void TPreviewTab::GanzeSeiteBtnClick() { ZoomEd->setValue(FittingZoom(true)); }
+
+void TPreviewTab::SeitenbreiteBtnClick() { ZoomEd->setValue(FittingZoom(false)); }
+
 void TPreviewTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -170,9 +242,20 @@ bool TPreviewTab::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != window())
         return false;
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+        // Ctrl zooms around the mouse, one step a notch.
+        zoomRest += wheel->angleDelta().y();
+        const QPoint mouse = ScrollBox1->viewport()->mapFromGlobal(wheel->globalPosition().toPoint());
+        for (; zoomRest <= -120; zoomRest += 120)
+            ZoomStep(-1, mouse);
+        for (; zoomRest >= 120; zoomRest -= 120)
+            ZoomStep(+1, mouse);
+        return true;
+    }
     // On the preview the wheel moves the page whatever lies under the mouse,
     // the zoom and page boxes included.
-    wheelRest += static_cast<QWheelEvent *>(event)->angleDelta().y();
+    wheelRest += wheel->angleDelta().y();
     for (; wheelRest <= -120; wheelRest += 120)
         FormMouseWheelDown();
     for (; wheelRest >= 120; wheelRest -= 120)

@@ -10,7 +10,9 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
@@ -42,6 +44,17 @@ private:
     void DocumentChanged();
     void ZoomEdChange();
     void SeiteEdChange();
+    // "Seite n von N", and the page box bounded to the pages there are.
+    void ShowPageCount();
+    // A new zoom that keeps `anchor` (a point of the scroll box's viewport)
+    // over the same spot of the page.
+    void ZoomAround(int zoom, const QPoint &anchor);
+    // One step of the zoom box in or out, around the viewport's centre or the mouse.
+    void ZoomStep(int steps, const QPoint &anchor);
+    // The zoom at which the whole page, or its width, fits the scroll box.
+    void GanzeSeiteBtnClick();
+    void SeitenbreiteBtnClick();
+    int FittingZoom(bool wholePage) const;
     void PaintBox1Click();
     void FormMouseWheelDown();
     void FormMouseWheelUp();
@@ -56,6 +69,8 @@ private:
 
     TFormSession &session;
     QSpinBox *ZoomEd, *SeiteEd;
+    QLabel *SeiteVonLabel;
+    QPushButton *GanzeSeiteBtn, *SeitenbreiteBtn;
     QScrollArea *ScrollBox1;
     TPreviewBox *PaintBox1;
     QLineEdit *KeyEdit;
@@ -66,4 +81,5 @@ private:
     bool printerInstalled = false;
     std::unique_ptr<TPreviewPages> preview;
     int wheelRest = 0; // eighths of a degree not yet turned into a wheel step
+    int zoomRest = 0;  // the same for zooming with Ctrl
 };

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 class PreviewTest : public QObject {
@@ -30,6 +33,9 @@ private slots:
     void previewEqualsExportPng_data();
     void previewEqualsExportPng();
     void previewBoxFollowsZoomWithMargins();
+    void pageBoxIsBoundedToThePages();
+    void zoomKeysAndWheel();
+    void zoomChoicesFitThePage();
     void pdfExport_data();
     void pdfExport();
     void fillableExportFollowsPdfExport();
@@ -113,6 +119,106 @@ void PreviewTest::previewBoxFollowsZoomWithMargins()
     bar->setValue(bar->maximum());
     QCOMPARE(bar->maximum(), Ctl<QScrollArea>(w, "ScrollBox1")->widget()->height() -
                                  Ctl<QScrollArea>(w, "ScrollBox1")->viewport()->height());
+}
+
+// The sample on the preview tab: two pages.
+static TMainForm &ShowSample(TWindowFixture &f)
+{
+    TMainForm &w = f.Window();
+    w.resize(900, 700);
+    if (!w.OpenFileWithName(f.SampleCopy()))
+        qFatal("the sample does not open");
+    Ctl<QTabWidget>(w, "PageControl1")->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void PreviewTest::pageBoxIsBoundedToThePages()
+{
+    TWindowFixture f;
+    TMainForm &w = ShowSample(f);
+    QSpinBox *page = Ctl<QSpinBox>(w, "SeiteEd");
+    QLabel *count = Ctl<QLabel>(w, "SeiteVonLabel");
+    QCOMPARE(page->maximum(), 2);
+    QCOMPARE(count->text(), QStringLiteral("Seite 1 von 2"));
+    page->setValue(5);
+    QCOMPARE(page->value(), 2);
+    QCOMPARE(count->text(), QStringLiteral("Seite 2 von 2"));
+    // Another zoom lays the form out again; the count follows what is drawn.
+    Ctl<QSpinBox>(w, "ZoomEd")->setValue(50);
+    QCOMPARE(count->text(), QStringLiteral("Seite 2 von 2"));
+}
+
+void PreviewTest::zoomKeysAndWheel()
+{
+    TWindowFixture f;
+    TMainForm &w = ShowSample(f);
+    QSpinBox *zoom = Ctl<QSpinBox>(w, "ZoomEd");
+    QLineEdit *keys = Ctl<QLineEdit>(w, "KeyEdit");
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(zoom->value(), 110);
+    QTest::keyClick(keys, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(zoom->value(), 90);
+    QTest::keyClick(keys, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(zoom->value(), 100);
+
+    // Ctrl and the wheel zoom and keep the spot under the mouse where it was;
+    // the wheel alone scrolls.
+    QScrollArea *box = Ctl<QScrollArea>(w, "ScrollBox1");
+    QWidget *view = box->viewport();
+    const QPoint mouse(view->width() / 2, view->height() / 3);
+    const auto spotUnderMouse = [&] {
+        return QPointF(
+            double(box->horizontalScrollBar()->value() + mouse.x() - 8) / Ctl<TPreviewBox>(w, "PaintBox1")->width(),
+            double(box->verticalScrollBar()->value() + mouse.y() - 8) / Ctl<TPreviewBox>(w, "PaintBox1")->height());
+    };
+    // Zoomed in far enough that both ways scroll, so the spot can stay.
+    zoom->setValue(200);
+    box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum() / 2);
+    box->verticalScrollBar()->setValue(300);
+    const QPointF before = spotUnderMouse();
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(mouse, view->mapToGlobal(mouse), QPoint(), QPoint(0, 120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    wheel(Qt::ControlModifier);
+    QCOMPARE(zoom->value(), 210);
+    const QPointF after = spotUnderMouse();
+    QVERIFY2(qAbs(after.x() - before.x()) < 0.01 && qAbs(after.y() - before.y()) < 0.01,
+             qPrintable(
+                 QStringLiteral("%1,%2 moved to %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    const int scrolled = box->verticalScrollBar()->value();
+    wheel(Qt::NoModifier);
+    QCOMPARE(zoom->value(), 210);
+    QVERIFY(box->verticalScrollBar()->value() < scrolled);
+}
+
+void PreviewTest::zoomChoicesFitThePage()
+{
+    TWindowFixture f;
+    TMainForm &w = ShowSample(f);
+    QSpinBox *zoom = Ctl<QSpinBox>(w, "ZoomEd");
+    QScrollArea *box = Ctl<QScrollArea>(w, "ScrollBox1");
+    TPreviewBox *page = Ctl<TPreviewBox>(w, "PaintBox1");
+    zoom->setValue(400);
+    Ctl<QPushButton>(w, "GanzeSeiteBtn")->click();
+    QCoreApplication::processEvents();
+    QVERIFY(zoom->value() < 400);
+    // The whole page is in view, and one step more would not be.
+    QVERIFY(page->width() + 16 <= box->viewport()->width());
+    QVERIFY(page->height() + 16 <= box->viewport()->height());
+    QVERIFY(!box->verticalScrollBar()->isVisible() || box->verticalScrollBar()->maximum() <= 16);
+    const int whole = zoom->value();
+    Ctl<QPushButton>(w, "SeitenbreiteBtn")->click();
+    QCoreApplication::processEvents();
+    // The width fills the view beside the scroll bar it now needs.
+    QVERIFY(zoom->value() > whole);
+    QVERIFY(page->width() + 16 <= box->viewport()->width());
+    QVERIFY(page->width() + 16 + 40 > box->viewport()->width());
+    QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
 }
 
 void PreviewTest::pdfExport_data()
