@@ -415,3 +415,29 @@ TPageLayout LayoutForm(const TFormDocument &doc, const TLayoutSettings &settings
 {
     return TPass(doc, settings, input, measurer, pictures).Run();
 }
+
+const TPlacedElement *ElementAt(const TPageLayout &layout, int page, const QPointF &point)
+{
+    if (page < 1 || page > layout.pages || size_t(page) >= layout.pageStart.size())
+        return nullptr;
+    const TPageGeometry &g = layout.geometry;
+    for (size_t i = layout.pageStart[size_t(page) - 1]; i < layout.pageStart[size_t(page)]; ++i) {
+        const TPlacedElement &e = layout.elements[i];
+        QRectF area;
+        switch (e.type) {
+        case TElementType::Heading: area = QRectF(0, e.y, g.PW, e.hasFields ? e.T + e.T / 2 : 2 * e.T); break;
+        case TElementType::Field:
+            if (e.kind == fkText)
+                area = QRectF(e.x, e.y, e.w, e.h);
+            else if (e.kind == fkRadio)
+                area = QRectF(e.x, e.y, e.w + g.gap + e.labelW, e.h);
+            else // a check box's label runs to the right margin
+                area = QRectF(e.x, e.y, std::max(e.w, g.PW - g.right - e.x), e.h);
+            break;
+        default: continue;
+        }
+        if (area.contains(point))
+            return &e;
+    }
+    return nullptr;
+}

@@ -8,6 +8,7 @@
 #include "layout/textwidth.h"
 
 #include <QFont>
+#include <QPointF>
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
@@ -146,6 +147,10 @@ struct TPageLayout {
     // with one more entry holding elements.size().
     std::vector<size_t> pageStart;
 };
+
+// The element of page `page` at `point` (page pixels of the pass): a field
+// with its label, or a category heading across the page; nullptr for none.
+const TPlacedElement *ElementAt(const TPageLayout &layout, int page, const QPointF &point);
 
 // The fonts of a pass at a zoom, measured on the measurer's device.
 TPassFonts MakePassFonts(const TLayoutSettings &settings, double zoom, TTextMeasurer &measurer);

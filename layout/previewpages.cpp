@@ -46,6 +46,13 @@ int TPreviewPages::PageCount(const TRenderContext &ctx, int dpi, double zoom)
     return current ? current->PageCount() : 0;
 }
 
+const TPlacedElement *TPreviewPages::ElementAt(const TRenderContext &ctx, int dpi, double zoom, int page,
+                                              const QPoint &point)
+{
+    const TPrintJob *current = Job(ctx, dpi, zoom);
+    return current ? ::ElementAt(current->Layout(), page, QPointF(point)) : nullptr;
+}
+
 QImage TPreviewPages::DrawPart(const TRenderContext &ctx, int dpi, double zoom, int page, const QRect &part)
 {
     if (part.isEmpty())

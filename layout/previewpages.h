@@ -35,6 +35,9 @@ public:
     // is not current.
     int PageCount(const TRenderContext &ctx, int dpi, double zoom);
 
+    // The field or heading of page `page` under `point` (preview pixels).
+    const TPlacedElement *ElementAt(const TRenderContext &ctx, int dpi, double zoom, int page, const QPoint &point);
+
     // The document changed: the next drawing lays the form out again.
     void Invalidate();
     // Layout passes run so far.

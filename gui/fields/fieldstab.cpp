@@ -40,6 +40,10 @@ TFelderTab::TFelderTab(TFormSession &session, QWidget *parent)
     CreateControls();
     ConnectEditControls();
     connect(&session, &TFormSession::documentReplaced, this, &TFelderTab::DocumentReplaced);
+    connect(&session, &TFormSession::fieldRequested, this, [this](int kat, int field) {
+        SelectRows(kat, field >= 0 ? QList<int>{field} : QList<int>{});
+        (field >= 0 ? static_cast<QWidget *>(ListView1) : ListView2)->setFocus();
+    });
 }
 
 TFelderTab::~TFelderTab() { DisconnectEditControls(); }

@@ -56,6 +56,9 @@ public:
     void AnnounceSettingsReplaced() { emit settingsReplaced(); }
     // A change the layout depends on.
     void AnnounceChanged() { emit documentChanged(); }
+    // Asks for field `field` of category `kat` (or the category alone, for
+    // -1) to be shown in the lists: fieldRequested.
+    void RequestField(int kat, int field) { emit fieldRequested(kat, field); }
     // The document was saved: undoing from here on marks it changed.
     void DocumentSaved();
     // The document's changed mark follows the undo history: clean is unchanged.
@@ -68,6 +71,8 @@ signals:
     void settingsReplaced();
     // The pages drawn from the document are out of date.
     void documentChanged();
+    // A field (or a category, field -1) is to be shown where it is edited.
+    void fieldRequested(int kat, int field);
 
 private:
     QString dataFolder;

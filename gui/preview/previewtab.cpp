@@ -27,7 +27,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QShortcut>
+#include <QToolTip>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -237,6 +240,19 @@ void TPreviewTab::showEvent(QShowEvent *event)
 
 bool TPreviewTab::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == PaintBox1 && event->type() == QEvent::MouseButtonDblClick) {
+        PaintBox1DblClick(static_cast<QMouseEvent *>(event)->position().toPoint());
+        return true;
+    }
+    if (watched == PaintBox1 && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const TPlacedElement *e = ElementAt(help->pos());
+        if (e)
+            QToolTip::showText(help->globalPos(), ElementLabel(*e), PaintBox1);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() != QEvent::Wheel || !isVisible())
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -264,6 +280,25 @@ bool TPreviewTab::eventFilter(QObject *watched, QEvent *event)
 }
 
 void TPreviewTab::PaintBox1Click() { KeyEdit->setFocus(); }
+
+const TPlacedElement *TPreviewTab::ElementAt(const QPoint &point)
+{
+    return preview->ElementAt(Context(), PaintBox1->logicalDpiX(), ZoomEd->value(), SeiteEd->value(), point);
+}
+
+void TPreviewTab::PaintBox1DblClick(const QPoint &point)
+{
+    if (const TPlacedElement *e = ElementAt(point))
+        session.RequestField(e->category, e->type == TElementType::Field ? e->field : -1);
+}
+
+QString TPreviewTab::ElementLabel(const TPlacedElement &element) const
+{
+    const KatRec *kat = session.Doc().Kat(element.category);
+    const char16_t *name = element.type == TElementType::Field ? kat->prods->At(uint32_t(element.field))->name : kat->name;
+    // A label of several lines reads as one line in a tip.
+    return name ? QString::fromUtf16(name).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) : QString();
+}
 
 void TPreviewTab::FormMouseWheelDown()
 {

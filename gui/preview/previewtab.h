@@ -55,6 +55,11 @@ private:
     void GanzeSeiteBtnClick();
     void SeitenbreiteBtnClick();
     int FittingZoom(bool wholePage) const;
+    // The field or heading under `point` of PaintBox1; nullptr for none.
+    const TPlacedElement *ElementAt(const QPoint &point);
+    // A double click shows that field in "Felder"; hovering names it.
+    void PaintBox1DblClick(const QPoint &point);
+    QString ElementLabel(const TPlacedElement &element) const;
     void PaintBox1Click();
     void FormMouseWheelDown();
     void FormMouseWheelUp();
