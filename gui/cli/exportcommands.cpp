@@ -13,7 +13,6 @@
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
 
-#include <QPainter>
 #include <QPrinter>
 
 #include <cstdio>
