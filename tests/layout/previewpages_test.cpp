@@ -112,20 +112,25 @@ TEST(PreviewPages, LayoutIsMadeAgainOnlyWhenItsInputsChange)
 
 // A form of `categories` categories of ten fields each: text fields of
 // several widths and heights, a label of two lines among them, check boxes
-// and rows of single-answer check boxes, every field with a label.
+// and rows of single-answer check boxes, every field with a label; every
+// seventh category is preceded by a section heading without fields. Laid
+// out at the screen resolution times the zoom, its page breaks would fall
+// differently from the print's at every zoom.
 void MixedForm(TTestForm &f, int categories)
 {
     for (int k = 0; k < categories; ++k) {
+        if (k % 7 == 6)
+            f.Kat(QStringLiteral("Abschnitt %1").arg(k / 7 + 1));
         f.Kat(QStringLiteral("Kategorie %1").arg(k));
         for (int j = 0; j < 10; ++j) {
             switch (j) {
             case 0:
-            case 1: f.Text(QStringLiteral("Name %1.%2").arg(k).arg(j), 5 + (k + j) % 4, 1.1 + 0.1 * (k % 3)); break;
-            case 2: f.Text(QStringLiteral("Anschrift\r\nzweite Zeile"), 12, 1.6); break;
+            case 1: f.Text(QStringLiteral("Name %1.%2").arg(k).arg(j), 5 + (k + j) % 4, 1.13 + 0.07 * (k % 3)); break;
+            case 2: f.Text(QStringLiteral("Anschrift\r\nzweite Zeile"), 12, 1.57); break;
             case 3:
-            case 4: f.Check(QStringLiteral("Ich bestätige Punkt %1 von Kategorie %2").arg(j).arg(k), 0.5); break;
+            case 4: f.Check(QStringLiteral("Ich bestätige Punkt %1 von Kategorie %2").arg(j).arg(k), 0.53); break;
             case 9: f.Text(QStringLiteral("Bemerkung"), 17, 0.9 + 0.3 * (k % 2)); break;
-            default: f.Radio(j % 2 ? QStringLiteral("ja") : QStringLiteral("nein, danke"), 0.45); break;
+            default: f.Radio(j % 2 ? QStringLiteral("ja") : QStringLiteral("nein, danke"), 0.47); break;
             }
         }
     }
