@@ -15,11 +15,10 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom,
-                     bool Printing)
+TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom)
     : ctx(ctx), measurer(device), pictures(ctx.doc->afilename),
       layout(LayoutForm(*ctx.doc, *ctx.settings, TLayoutInput{ctx.printer, dpi, Zoom}, measurer, pictures)),
-      renderer(this->ctx, layout, pictures, Width, Height, Printing)
+      renderer(this->ctx, layout, pictures, Width, Height, true)
 {
 }
 
@@ -42,7 +41,7 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    TPrintJob pages(job, &printer, job.printer.dpi, job.printer.width, job.printer.height, 100, true);
+    TPrintJob pages(job, &printer, job.printer.dpi, job.printer.width, job.printer.height, 100);
     int page = 1;
     while (pages.DrawPage(painter, page)) {
         printer.newPage();

@@ -1,6 +1,7 @@
 #pragma once
 // Printing and the headless exports: a job lays the form out once and draws
 // each page from that one layout, so n pages cost about n pages of drawing.
+// The preview draws the same job's pages, scaled to the screen.
 
 #include "core/error.h"
 #include "layout/layoutpass.h"
@@ -18,10 +19,10 @@ class QPrinter;
 class TPrintJob {
 public:
     // Lays the form out once, measuring text on `device` (the printer, or an
-    // image of the canvas's resolution) at dpi and Zoom. Width and Height are
-    // the size of the canvases the pages are drawn on.
-    TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom,
-              bool Printing);
+    // image of the printer's resolution) at dpi and Zoom. Width and Height
+    // are the size of the canvases the pages are drawn on. The pages come out
+    // as the printer receives them, without the preview's sheet.
+    TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom);
     int PageCount() const { return layout.pages; }
     const TPageLayout &Layout() const { return layout; }
     // Draws page `Page` exactly as PaintToCanvas draws it after its own full

@@ -81,7 +81,10 @@ bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
         measuredDpi = dpi;
     }
     canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, false);
+    // Drawn at its own pixels a page is exact without blending; scaled down
+    // (the preview), lines thinner than a screen pixel would come and go
+    // with their position, so they are blended instead.
+    canvas.setRenderHint(QPainter::Antialiasing, canvas.transform().isScaling());
     canvas.setBackgroundMode(Qt::TransparentMode);
     if (!Printing)
         FillOutlineRect(canvas, 0, 0, W, H, Qt::white, Qt::black, 1);
@@ -127,6 +130,12 @@ bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
 void TPageRenderer::BeginPage(QPainter &canvas, int page, int Page)
 {
     if (page == Page) {
+        // Scaled down, blended gradient rows and picture tiles would each
+        // cover only part of the pixels on their edges and let the ground
+        // shine through between them; unblended, every pixel takes the
+        // colour of what lies over its centre.
+        canvas.save();
+        canvas.setRenderHint(QPainter::Antialiasing, false);
         if (s.BackgroundColorCheck)
             Background(canvas);
         if (ctx.pictures && HasPicture(ctx.pictures->di2)) {
@@ -140,6 +149,7 @@ void TPageRenderer::BeginPage(QPainter &canvas, int page, int Page)
                     for (int tx = 0; tx < W; tx += tw)
                         Draw(canvas, d, tx, ty, tw, th);
         }
+        canvas.restore();
         if (!s.KopfEd.isEmpty())
             Header(canvas);
         if (!s.FussEd.isEmpty())

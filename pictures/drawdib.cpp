@@ -86,7 +86,10 @@ void DrawDib(QPainter &device, int x, int y, int width, int height, const dib &d
     if (!HasPicture(d) || !d.pmi)
         return;
     const QPaintDevice *target = device.device();
-    const bool printer = target && target->devType() == QInternal::Printer;
+    // On a printer, or scaled by the painter (the preview draws the printed
+    // page), the picture goes as one image: rows thinner than a pixel would
+    // each be drawn for nothing.
+    const bool whole = (target && target->devType() == QInternal::Printer) || device.transform().isScaling();
     const int64_t pw = DibWidth(d), ph = DibHeight(d);
     int64_t dx = x, dy = y, dw = width, dh = height;
     int64_t srcX = sx, srcY = sy, srcW = sw, srcH = sh;
@@ -129,9 +132,9 @@ void DrawDib(QPainter &device, int x, int y, int width, int height, const dib &d
     const bool smooth = device.testRenderHint(QPainter::SmoothPixmapTransform);
     device.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const int bits = DibBits(d);
-    if (bits == 24 && !printer)
+    if (bits == 24 && !whole)
         StretchRows24(device, int(dx), int(dy), int(dw), int(dh), d, int(srcX), int(srcY), int(srcW), int(srcH));
-    else if (bits == 8 && !printer)
+    else if (bits == 8 && !whole)
         StretchRows8(device, int(dx), int(dy), int(dw), int(dh), d, int(srcX), int(srcY), int(srcW), int(srcH));
     else
         StretchImage(device, int(dx), int(dy), int(dw), int(dh), d, int(srcX), int(srcY), int(srcW), int(srcH));

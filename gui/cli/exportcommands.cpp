@@ -10,9 +10,9 @@
 #include "language/messages.h"
 #include "layout/fillablepdf.h"
 #include "layout/pagepictures.h"
+#include "layout/previewpages.h"
 #include "layout/printjob.h"
 
-#include <QPainter>
 #include <QPrinter>
 
 #include <cstdio>
@@ -55,8 +55,9 @@ bool PrinterPage(const TModeOptions &o, QPageLayout &paper, TPrinterPage &page)
 // The preview's page size: the printer page at the screen resolution and zoom.
 bool PreviewSize(const TPrinterPage &printer, const TModeOptions &o, int &W, int &H)
 {
-    W = TruncPx(double(int64_t(printer.width) * o.dpi) / printer.dpi * o.zoom / 100);
-    H = TruncPx(double(int64_t(printer.height) * o.dpi) / printer.dpi * o.zoom / 100);
+    const QSize size = TPreviewPages::PageSize(printer, o.dpi, o.zoom);
+    W = size.width();
+    H = size.height();
     if (W > 0 && H > 0)
         return true;
     PrintError(QStringLiteral("the page comes out empty at %1 dpi and zoom %2").arg(o.dpi).arg(o.zoom));
@@ -100,20 +101,19 @@ int CmdExportPng(const QStringList &args)
     int W = 0, H = 0;
     if (!PrinterPage(o, paper, printer) || !PreviewSize(printer, o, W, H) || !LoadForm(o.files[1], form))
         return 1;
-    QImage measure = MakeCanvasImage(1, 1, o.dpi);
-    TPrintJob job(form.Context(printer), &measure, o.dpi, W, H, o.zoom, false);
+    // The preview's pages: laid out as printed on the paper at --printer-dpi,
+    // drawn at the screen resolution and zoom.
+    const TRenderContext ctx = form.Context(printer);
+    TPreviewPages preview;
     const int first = o.page > 0 ? o.page : 1;
-    const int last = o.page > 0 ? o.page : job.PageCount();
+    const int last = o.page > 0 ? o.page : preview.Layout(ctx).pages;
     for (int n = first; n <= last; ++n) {
-        QImage image = MakeCanvasImage(W, H, o.dpi);
+        const QImage image = preview.DrawPart(ctx, o.dpi, o.zoom, n, QRect(0, 0, W, H));
         const QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(n);
         if (image.isNull()) {
             PrintError(name + QStringLiteral(": no memory for a page of %1 × %2 pixels").arg(W).arg(H));
             return 1;
         }
-        QPainter painter(&image);
-        job.DrawPage(painter, n);
-        painter.end();
         TError error;
         if (!WritePngFile(name, image, &error)) {
             PrintError(error);

@@ -186,7 +186,7 @@ void TPreviewTab::SeiteEdChange() { PaintBox1Paint(); }
 
 void TPreviewTab::ShowPageCount()
 {
-    const int pages = std::max(1, preview->PageCount(Context(), PaintBox1->logicalDpiX(), ZoomEd->value()));
+    const int pages = std::max(1, preview->PageCount(Context()));
     SeiteEd->setMaximum(pages);
     SeiteVonLabel->setText(
         session.Text(Tx("Seite %1 von %2", {QString::number(SeiteEd->value()), QString::number(pages)})));

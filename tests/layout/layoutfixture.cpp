@@ -3,6 +3,7 @@
 #include "core/projectfile.h"
 #include "language/errortext.h"
 #include "layout/pagepictures.h"
+#include "layout/previewpages.h"
 #include "layout/startup.h"
 
 #include <QGuiApplication>
@@ -96,6 +97,12 @@ QImage TTestForm::Paint(int page, bool printing, int dpi, double zoom, bool *mor
     if (more)
         *more = follows;
     return image;
+}
+
+QImage TTestForm::Preview(int page, int dpi, double zoom) const
+{
+    TPreviewPages preview;
+    return preview.DrawPart(Context(), dpi, zoom, page, QRect(0, 0, PW(dpi, zoom), PH(dpi, zoom)));
 }
 
 std::vector<TPlacedElement> OfType(const TPageLayout &layout, TElementType type)

@@ -50,6 +50,8 @@ struct TTestForm {
     int PH(int dpi = 96, double zoom = 100) const;
     // One page drawn by PaintToCanvas on a fresh image of the preview size.
     QImage Paint(int page, bool printing = false, int dpi = 96, double zoom = 100, bool *more = nullptr) const;
+    // One page as the preview shows it, drawn whole by a preview of its own.
+    QImage Preview(int page, int dpi = 96, double zoom = 100) const;
 };
 
 // Three pages at A4: a field taller than a page, then another.

@@ -538,23 +538,21 @@ TEST(OneLayoutPerJob, PagesEqualPagesAfterTheirOwnFullPass)
 {
     TRichForm rich;
     const TTestForm &f = rich.f;
-    for (bool printing : {false, true}) {
-        const int W = f.PW(), H = f.PH();
-        QImage device = MakeCanvasImage(1, 1, 96);
-        TPrintJob job(f.Context(), &device, 96, W, H, 100, printing);
-        ASSERT_GE(job.PageCount(), 3);
-        for (int page = 1; page <= job.PageCount() + 1; ++page) {
-            QImage fromJob = MakeCanvasImage(W, H, 96);
-            QPainter p(&fromJob);
-            const bool jobMore = job.DrawPage(p, page);
-            p.end();
-            bool more = false;
-            const QImage single = f.Paint(page, printing, 96, 100, &more);
-            EXPECT_EQ(jobMore, more) << "page " << page;
-            EXPECT_TRUE(fromJob == single) << "page " << page << (printing ? " printed" : " preview");
-        }
-        EXPECT_EQ(job.PictureOpens(), 2) << "each category picture is opened once per job";
+    const int W = f.PW(), H = f.PH();
+    QImage device = MakeCanvasImage(1, 1, 96);
+    TPrintJob job(f.Context(), &device, 96, W, H, 100);
+    ASSERT_GE(job.PageCount(), 3);
+    for (int page = 1; page <= job.PageCount() + 1; ++page) {
+        QImage fromJob = MakeCanvasImage(W, H, 96);
+        QPainter p(&fromJob);
+        const bool jobMore = job.DrawPage(p, page);
+        p.end();
+        bool more = false;
+        const QImage single = f.Paint(page, true, 96, 100, &more);
+        EXPECT_EQ(jobMore, more) << "page " << page;
+        EXPECT_TRUE(fromJob == single) << "page " << page;
     }
+    EXPECT_EQ(job.PictureOpens(), 2) << "each category picture is opened once per job";
 }
 
 } // namespace

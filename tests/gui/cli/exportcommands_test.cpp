@@ -132,8 +132,9 @@ TEST_F(ExportModes, ExportPngGivesThePreviewPages)
         EXPECT_NE(printed.find(name.toStdString()), std::string::npos);
         QImage png(name);
         ASSERT_FALSE(png.isNull()) << page;
-        EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), f.Paint(page)) << page;
+        EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), f.Preview(page)) << page;
     }
+    EXPECT_EQ(f.Layout(600).pages, 3) << "as many pages as the print loop lays out";
     EXPECT_FALSE(QFile::exists(prefix + "-4.png"));
 
     const QString one = dir.filePath("one");
@@ -144,7 +145,7 @@ TEST_F(ExportModes, ExportPngGivesThePreviewPages)
     QImage png(one + "-2.png");
     EXPECT_EQ(png.width(), f.PW(120, 50));
     EXPECT_EQ(png.height(), f.PH(120, 50));
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), f.Paint(2, false, 120, 50));
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), f.Preview(2, 120, 50));
 }
 
 TEST_F(ExportModes, LayoutJsonHoldsEveryPosition)
