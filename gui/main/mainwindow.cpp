@@ -291,9 +291,13 @@ void TMainForm::FormShow()
         session->Translation().TranslateText(QApplication::applicationDisplayName()));
     session->Doc().maincap = windowTitle();
     session->Doc().SetUnChanged();
-    // The command-line file opens silently: a failure leaves the empty document.
-    if (!arguments.isEmpty())
-        OpenFileWithName(arguments.first());
+    // A file named on the command line that cannot be read is told as
+    // "Öffnen..." tells it; what could be read stays for rescue.
+    if (!arguments.isEmpty()) {
+        TError error;
+        if (!OpenFileWithName(arguments.first(), &error))
+            ShowError(ffnen1->text(), error);
+    }
     Timer1->start();
 }
 

@@ -10,6 +10,7 @@
 #include "layout/startup.h"
 #include "tests/core/formfixtures.h"
 #include "tests/gui/main/windowfixture.h"
+#include "tests/testfiles.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -135,6 +136,8 @@ private slots:
     void saveAsCancelledKeepsName();
     void commandLineFileOpensAndOfferFollows_data();
     void commandLineFileOpensAndOfferFollows();
+    void damagedProjectFileIsToldInABox_data();
+    void damagedProjectFileIsToldInABox();
     void escape_data();
     void escape();
     void wheelScrollsThePreviewOnlyOnItsPage();
@@ -412,6 +415,40 @@ void MainWindowTest::commandLineFileOpensAndOfferFollows()
     QCOMPARE(QFileInfo(w.Session().Doc().afilename).canonicalFilePath(),
              QFileInfo(accept ? folder.filePath("test.fdx") : argument).canonicalFilePath());
     QCOMPARE(WStr(w.Session().Doc().Kat(0)->name) == "Aus der Befehlszeile", !accept);
+}
+
+void MainWindowTest::damagedProjectFileIsToldInABox_data()
+{
+    QTest::addColumn<bool>("fromCommandLine");
+    QTest::newRow("Öffnen...") << false;
+    QTest::newRow("command line") << true;
+}
+
+void MainWindowTest::damagedProjectFileIsToldInABox()
+{
+    QFETCH(bool, fromCommandLine);
+    // The sample cut in half: what could be read is kept for rescue.
+    QTemporaryDir folder;
+    const QString damaged = folder.filePath("beschaedigt.fdx");
+    const QByteArray sample = ReadFileBytes(FORMIDEX_DATA_DIR "/test.fdx");
+    QVERIFY(sample.size() > 100);
+    QVERIFY(WriteFileBytes(damaged, sample.left(sample.size() / 2)));
+    TMessageSeen told;
+    TModalScript script;
+    if (!fromCommandLine)
+        script.Then(ChooseFile(damaged));
+    script.Then(Answer(QMessageBox::Ok, &told));
+    TWindowFixture f(fromCommandLine ? QStringList{damaged} : QStringList());
+    TMainForm &w = f.Window();
+    if (!fromCommandLine)
+        Ctl<QPushButton>(w, "OpenBtn")->click();
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
+    QCOMPARE(told.icon, QMessageBox::Critical);
+    QCOMPARE(told.title, QStringLiteral("Öffnen..."));
+    QVERIFY2(told.text.startsWith(damaged + ": "), qPrintable(told.text));
+    QVERIFY2(told.text.size() > damaged.size() + 2, "the box names a reason");
+    QVERIFY(w.windowTitle().endsWith("unbenannt.fdx*]"));
 }
 
 void MainWindowTest::escape_data()
