@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -75,8 +76,10 @@ QString AskFileName(QWidget *parent, const QString &name, QFileDialog::AcceptMod
 
 } // namespace
 
-TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QWidget *parent)
-    : QMainWindow(parent), arguments(arguments), session(new TFormSession(dataFolder, this))
+TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, const QString &shippedFolder,
+                     QWidget *parent)
+    : QMainWindow(parent), arguments(arguments), shippedFolder(shippedFolder),
+      session(new TFormSession(dataFolder, this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Formidex 1.0"));
@@ -307,8 +310,15 @@ void TMainForm::Timer1Timer()
     const auto answer =
         QMessageBox::question(this, session->Message(msgOpenTestFileTitle), session->Message(msgOpenTestFileQuestion),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
-        OpenFileWithName(session->Message(msgTestFileName));
+    if (answer != QMessageBox::Yes)
+        return;
+    // The sample lies with the shipped files, which is not the current folder
+    // of an installed program; one in the current folder still comes first.
+    const QString name = session->Message(msgTestFileName);
+    const QString sample = QFileInfo::exists(name) ? name : shippedFolder + name;
+    TError error;
+    if (!OpenFileWithName(sample, &error))
+        ShowError(ffnen1->text(), error);
 }
 
 bool TMainForm::OpenFileWithName(const QString &path, TError *error)
