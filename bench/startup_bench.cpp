@@ -56,7 +56,8 @@ void StartWindow(benchmark::State &state, const QString &table)
             QFile::copy(table, dir->filePath(QStringLiteral("translate.dat")));
         state.ResumeTiming();
 
-        auto window = std::make_unique<TMainForm>(QStringList(), dir->path() + QLatin1Char('/'));
+        auto window =
+            std::make_unique<TMainForm>(QStringList(), dir->path() + QLatin1Char('/'), dir->path() + QLatin1Char('/'));
         window->show();
 
         state.PauseTiming();
@@ -83,7 +84,7 @@ QStringList FirstStartTexts()
     QTemporaryDir dir;
     WriteEnglishOptions(dir);
     {
-        TMainForm window(QStringList(), dir.path() + QLatin1Char('/'));
+        TMainForm window(QStringList(), dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'));
         window.show();
         window.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
     }

@@ -120,7 +120,8 @@ struct TOpenWindow {
         const QString form = dir.filePath(QStringLiteral("gross.fdx"));
         if (!WriteForm(form))
             return false;
-        window = std::make_unique<TMainForm>(QStringList(), dir.path() + QLatin1Char('/'));
+        window =
+            std::make_unique<TMainForm>(QStringList(), dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'));
         window->show();
         // The question whether to open the sample form would block the run.
         window->findChild<QTimer *>(QStringLiteral("Timer1"))->stop();

@@ -76,10 +76,15 @@ void TFormDocument::NewAll()
 
 QString TFormDocument::WindowTitle() const
 {
-    const QString name = afilename.isEmpty()
-                             ? (untitledName ? untitledName() : QStringLiteral("unbenannt")) + QStringLiteral(".fdx")
-                             : QFileInfo(afilename).fileName();
+    const QString name = afilename.isEmpty() ? FormName() + QStringLiteral(".fdx") : QFileInfo(afilename).fileName();
     return maincap + QStringLiteral(" - [") + name + (changed ? QStringLiteral("*]") : QStringLiteral("]"));
+}
+
+QString TFormDocument::FormName() const
+{
+    if (afilename.isEmpty())
+        return untitledName ? untitledName() : QStringLiteral("unbenannt");
+    return QFileInfo(afilename).completeBaseName();
 }
 
 void TFormDocument::SetChanged()

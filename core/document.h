@@ -95,6 +95,9 @@ public:
     void SetUnChanged();
     // maincap + " - [" + document name + "*]" or "]"; untitled: message 24 + ".fdx".
     QString WindowTitle() const;
+    // The form's name: the project file's name without its extension; untitled,
+    // message 24.
+    QString FormName() const;
 
     // Appends a category named `name` without properties; akat points to it.
     KatRec *AddKat(const QString &name);

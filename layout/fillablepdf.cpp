@@ -53,11 +53,9 @@ QString Unique(const QString &name, QSet<QString> &taken)
 // The renderer prints a text field's label in the top of its box, a line
 // per PopLine. What is typed goes below it, or it would run over the label;
 // a box too low for a line below its label is given whole.
-void BelowLabel(TPdfWidget &w, QString label, int lineHeight)
+void BelowLabel(TPdfWidget &w, const QString &label, int lineHeight)
 {
-    int band = 0;
-    for (; !label.isEmpty(); band += lineHeight)
-        PopLine(label);
+    const int band = LabelLineCount(label) * lineHeight;
     if (w.h - band >= lineHeight) {
         w.y += band;
         w.h -= band;

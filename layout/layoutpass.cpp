@@ -113,6 +113,14 @@ QString PopLine(QString &text)
     return line;
 }
 
+int LabelLineCount(QString label)
+{
+    int lines = 0;
+    for (; !label.isEmpty(); ++lines)
+        PopLine(label);
+    return lines;
+}
+
 TPassFonts MakePassFonts(const TLayoutSettings &s, double zoom, TTextMeasurer &measurer)
 {
     TPassFonts f;
@@ -329,10 +337,17 @@ void TPass::Field(int32_t i, int32_t j, const ProdRec &prod)
 {
     const TPageGeometry &g = out.geometry;
     const double limit = g.PW - g.right;
+    const QString label = prod.name ? WStr(prod.name) : QString();
     // The label width of a single-answer check box is the same in both passes.
     int labelW = 0;
     if (prod.kind == fkRadio)
-        labelW = measurer.Width(out.fonts.checkLabel, StripControls(prod.name ? WStr(prod.name) : QString()));
+        labelW = measurer.Width(out.fonts.checkLabel, StripControls(label));
+    // The renderer centres a one-line label on its square, but writes a label
+    // with line breaks down from the square's top, a line at a time: such a
+    // label may reach below the square, and its row must end below it.
+    int labelH = 0;
+    if (prod.kind != fkText && label.contains(QLatin1Char('\r')))
+        labelH = LabelLineCount(label) * out.fonts.checkLabelTH;
     rowStartX = x;
     rowStartY = y;
     for (int placement = 1; placement <= 2; ++placement) {
@@ -369,7 +384,7 @@ void TPass::Field(int32_t i, int32_t j, const ProdRec &prod)
             if (second)
                 PlaceField(i, j, prod.kind, side, side);
             x = g.left;
-            y += TruncPx(side) + g.gap;
+            y += std::max(TruncPx(side), labelH) + g.gap;
             if (second)
                 rowH = 0;
             break;
@@ -386,6 +401,7 @@ void TPass::Field(int32_t i, int32_t j, const ProdRec &prod)
                 rowStartY = y;
                 rowH = boxH;
             }
+            rowH = std::max(rowH, labelH);
             if (second)
                 PlaceField(i, j, prod.kind, side, side, labelW);
             x += side + 2 * g.gap + labelW;

@@ -82,6 +82,8 @@ QString IntroDisplayText(const QString &text);
 QString StripControls(const QString &text);
 // The part before the first carriage return; removes it and the CR from text.
 QString PopLine(QString &text);
+// The lines a label is drawn in: PopLine until nothing is left.
+int LabelLineCount(QString label);
 
 // The printer page the layout follows: printable size in printer pixels and
 // the printer's horizontal resolution.

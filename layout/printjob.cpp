@@ -81,6 +81,7 @@ TPrinterPage PaperPage(const QPageLayout &layout, int dpi)
 void SetUpPdfPrinter(QPrinter &printer, const QPageLayout &layout, int dpi)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setCreator(QStringLiteral("Formidex " FORMIDEX_VERSION));
     printer.setResolution(dpi);
     printer.setPageLayout(layout);
 }
@@ -178,8 +179,8 @@ QByteArray LayoutJson(const TPageLayout &layout)
     return QJsonDocument(j).toJson(QJsonDocument::Indented);
 }
 
-int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
-                 const QString &title, TPdfKind kind, TError *error)
+int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi, TPdfKind kind,
+                 TError *error)
 {
     // The print loop writes straight into its file: a private folder holds
     // it until it is whole (and has its fields).
@@ -195,7 +196,8 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
     SetUpPdfPrinter(printer, paper, dpi);
     printer.setOutputFileName(printed);
     TPageLayout layout;
-    const int pages = PrintForm(printer, ctx, title, &layout);
+    // The job's title is the PDF's: what a reader shows for the file.
+    const int pages = PrintForm(printer, ctx, ctx.doc->FormName(), &layout);
     QFile file(printed);
     if (pages == 0 || printer.printerState() == QPrinter::Error || !file.open(QIODevice::ReadOnly)) {
         *error = FileError(path, Tx("Die PDF-Datei konnte nicht geschrieben werden"));

@@ -42,8 +42,9 @@ private:
 // The printable page of a printer in device pixels and its horizontal resolution.
 TPrinterPage PrinterPageOf(const QPrinter &printer);
 
-// The print loop: the job is titled `title` (message 21, "Formular drucken",
-// in the interface language), pages 1, 2, … are drawn at the printer's
+// The print loop: the job is titled `title` (for a printer message 21,
+// "Formular drucken", in the interface language; a PDF printer writes it as
+// the file's Title), pages 1, 2, … are drawn at the printer's
 // resolution and zoom 100 with a new printer page between them, until no
 // page follows. The printer page replaces ctx.printer. Returns the number of
 // pages, or 0 when the print job could not be started. The layout the pages
@@ -58,7 +59,8 @@ bool PaperLayout(const QString &paper, QPageLayout *layout, TError *error = null
 // set up with it reports it; --layout-json and --export-png take their page
 // from here, so they match the PDF.
 TPrinterPage PaperPage(const QPageLayout &layout, int dpi);
-// A printer writing a PDF file with that paper at `dpi`.
+// A printer writing a PDF file with that paper at `dpi`, made by
+// "Formidex 1.0" as the file's Creator says.
 void SetUpPdfPrinter(QPrinter &printer, const QPageLayout &layout, int dpi);
 
 enum class TPdfKind { Plain, Fillable };
@@ -66,10 +68,10 @@ enum class TPdfKind { Plain, Fillable };
 // Prints the form through the print loop into a PDF on `paper` at `dpi` —
 // the fillable kind with a form field on every field's box — and writes it
 // to `path` through a temporary file renamed over it, so a failure leaves an
-// earlier file whole. Returns the number of pages, or 0 with *error naming
-// the file and the reason.
-int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi,
-                 const QString &title, TPdfKind kind, TError *error);
+// earlier file whole. The PDF's Title is the form's name (FormName). Returns
+// the number of pages, or 0 with *error naming the file and the reason.
+int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi, TPdfKind kind,
+                 TError *error);
 
 // Writes `image` as a PNG file to `path` through a temporary file renamed
 // over it, as --export-png does with each page. False with *error naming

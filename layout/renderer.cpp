@@ -36,14 +36,12 @@ void FillOutlineRect(QPainter &p, int l, int t, int r, int b, const QColor &fill
 
 namespace {
 
+// Capitals by Unicode's full mapping: umlauts become Ä, Ö, Ü and ß becomes
+// "SS", as German writes words in capitals.
 QString KatCaption(const KatRec *kat, bool caps)
 {
-    QString name = kat->name ? WStr(kat->name) : QString();
-    if (caps)
-        for (QChar &c : name)
-            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                c = QChar(c.unicode() - 'a' + 'A');
-    return StripControls(name);
+    const QString name = kat->name ? WStr(kat->name) : QString();
+    return StripControls(caps ? name.toUpper() : name);
 }
 
 // Every "%PAGE%", letter case ignored, becomes n, or nothing when n < 1.

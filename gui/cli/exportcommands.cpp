@@ -7,7 +7,6 @@
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "gui/cli/arguments.h"
-#include "language/messages.h"
 #include "layout/fillablepdf.h"
 #include "layout/pagepictures.h"
 #include "layout/previewpages.h"
@@ -77,9 +76,8 @@ int CmdExportPdf(const QStringList &args)
     TPrinterPage page;
     if (!PrinterPage(o, paper, page) || !LoadForm(o.files[1], form))
         return 1;
-    const QString title = QString::fromUtf16(MessageText(msgPrintFormTitle));
     TError error;
-    const int pages = PrintPdfFile(out, form.Context(page), paper, o.printerDpi, title,
+    const int pages = PrintPdfFile(out, form.Context(page), paper, o.printerDpi,
                                    o.fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error);
     if (pages == 0) {
         PrintError(error);

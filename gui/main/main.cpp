@@ -1,5 +1,6 @@
 // formidex: the designer window, or one of the command-line modes.
 
+#include "core/appfiles.h"
 #include "gui/cli/commandline.h"
 #include "gui/main/mainwindow.h"
 #include "layout/startup.h"
@@ -30,7 +31,8 @@ int main(int argc, char **argv)
     QString windowFile;
     if (const std::optional<int> code = RunCommandLine(app.arguments(), windowFile))
         return *code;
-    TMainForm window(windowFile.isEmpty() ? QStringList() : QStringList{windowFile}, DataFolder());
+    TMainForm window(windowFile.isEmpty() ? QStringList() : QStringList{windowFile}, DataFolder(),
+                     ShippedFilesFolder(QCoreApplication::applicationDirPath()));
     window.show();
     return app.exec();
 }

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -75,8 +76,10 @@ QString AskFileName(QWidget *parent, const QString &name, QFileDialog::AcceptMod
 
 } // namespace
 
-TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, QWidget *parent)
-    : QMainWindow(parent), arguments(arguments), session(new TFormSession(dataFolder, this))
+TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, const QString &shippedFolder,
+                     QWidget *parent)
+    : QMainWindow(parent), arguments(arguments), shippedFolder(shippedFolder),
+      session(new TFormSession(dataFolder, this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Formidex 1.0"));
@@ -292,9 +295,13 @@ void TMainForm::FormShow()
         session->Translation().TranslateText(QApplication::applicationDisplayName()));
     session->Doc().maincap = windowTitle();
     session->Doc().SetUnChanged();
-    // The command-line file opens silently: a failure leaves the empty document.
-    if (!arguments.isEmpty())
-        OpenFileWithName(arguments.first());
+    // A file named on the command line that cannot be read is told as
+    // "Öffnen..." tells it; what could be read stays for rescue.
+    if (!arguments.isEmpty()) {
+        TError error;
+        if (!OpenFileWithName(arguments.first(), &error))
+            ShowError(ffnen1->text(), error);
+    }
     Timer1->start();
 }
 
@@ -304,8 +311,15 @@ void TMainForm::Timer1Timer()
     const auto answer =
         QMessageBox::question(this, session->Message(msgOpenTestFileTitle), session->Message(msgOpenTestFileQuestion),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
-        OpenFileWithName(session->Message(msgTestFileName));
+    if (answer != QMessageBox::Yes)
+        return;
+    // The sample lies with the shipped files, which is not the current folder
+    // of an installed program; one in the current folder still comes first.
+    const QString name = session->Message(msgTestFileName);
+    const QString sample = QFileInfo::exists(name) ? name : shippedFolder + name;
+    TError error;
+    if (!OpenFileWithName(sample, &error))
+        ShowError(ffnen1->text(), error);
 }
 
 bool TMainForm::OpenFileWithName(const QString &path, TError *error)

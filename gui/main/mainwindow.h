@@ -23,8 +23,10 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // `arguments`: the command line after the program name; `dataFolder`: where
-    // options.dat and translate.dat are kept, ending in '/'.
-    TMainForm(const QStringList &arguments, const QString &dataFolder, QWidget *parent = nullptr);
+    // options.dat and translate.dat are kept; `shippedFolder`: where the files
+    // shipped with the program lie, the sample among them; both ending in '/'.
+    TMainForm(const QStringList &arguments, const QString &dataFolder, const QString &shippedFolder,
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
     TFormSession &Session() { return *session; }
@@ -70,6 +72,7 @@ private:
     void ShowError(const QString &title, const TError &error);
 
     QStringList arguments;
+    QString shippedFolder;
     TFormSession *session;
     bool infirst = false;
 

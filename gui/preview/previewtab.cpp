@@ -345,7 +345,7 @@ bool TPreviewTab::ExportPdf(TPdfKind kind)
     // The preview's paper and resolution, so the file shows the pages as previewed.
     const QString title = session.Message(msgPrintFormTitle);
     TError error;
-    if (PrintPdfFile(name, Context(), printer->pageLayout(), printer->resolution(), title, kind, &error) > 0)
+    if (PrintPdfFile(name, Context(), printer->pageLayout(), printer->resolution(), kind, &error) > 0)
         return true;
     ShowError(title, error);
     return false;

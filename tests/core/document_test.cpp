@@ -126,6 +126,29 @@ TEST(FormDocument, WindowTitles)
     }
 }
 
+TEST(FormDocument, FormNames)
+{
+    struct Case {
+        const char *file;
+        const char *untitled; // message 24, or nullptr for no catalogue
+        const char *name;
+    };
+    const Case cases[] = {
+        {"/daten/Kundenfragebogen.fdx", nullptr, "Kundenfragebogen"},
+        {"/daten/Kunden.2024.fdx", "untitled", "Kunden.2024"},
+        {"relativ/ohne endung", nullptr, "ohne endung"},
+        {"", nullptr, "unbenannt"},
+        {"", "sans titre", "sans titre"},
+    };
+    for (const Case &c : cases) {
+        TFormDocument doc;
+        if (c.untitled)
+            doc.untitledName = [&] { return QString::fromUtf8(c.untitled); };
+        doc.afilename = QString::fromUtf8(c.file);
+        EXPECT_EQ(doc.FormName().toStdString(), c.name) << c.file;
+    }
+}
+
 TEST(FormDocument, ChangedStateIsKeptBeforeTheTitleExistsAndShownOnceItDoes)
 {
     TFormDocument doc;

@@ -82,8 +82,7 @@ std::string ExportPdf(const QString &folder)
     QPageLayout paper;
     TError error;
     if (PaperLayout(QStringLiteral("A4"), &paper, &error) &&
-        PrintPdfFile(folder + QStringLiteral("form.pdf"), form.Context(), paper, 300, QStringLiteral("Formular"),
-                     TPdfKind::Plain, &error) > 0)
+        PrintPdfFile(folder + QStringLiteral("form.pdf"), form.Context(), paper, 300, TPdfKind::Plain, &error) > 0)
         return std::string();
     return ErrorText(error, nullptr).toStdString();
 }

@@ -245,9 +245,7 @@ protected:
         QPageLayout paper;
         PaperLayout(QStringLiteral("A4"), &paper);
         const TRenderContext ctx{&doc, &settings, &pictures, PaperPage(paper, kDpi)};
-        EXPECT_GT(PrintPdfFile(out, ctx, paper, kDpi, QStringLiteral("Formular drucken"),
-                               fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error),
-                  0)
+        EXPECT_GT(PrintPdfFile(out, ctx, paper, kDpi, fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error), 0)
             << name.toStdString() << ": " << ErrorText(error, nullptr).toStdString();
         return out;
     }
@@ -536,8 +534,7 @@ TEST_F(FillablePdf, WidgetsFollowThePrintableAreaOfThePaper)
     const TPageLayout layout = PrintedLayout(f, paper);
     const QString out = dir.filePath("margins.pdf");
     TError error;
-    ASSERT_EQ(
-        PrintPdfFile(out, f.Context(), paper, kDpi, QStringLiteral("Formular drucken"), TPdfKind::Fillable, &error), 1)
+    ASSERT_EQ(PrintPdfFile(out, f.Context(), paper, kDpi, TPdfKind::Fillable, &error), 1)
         << ErrorText(error, nullptr).toStdString();
     const TSeenPdf seen = QpdfView(out);
     ASSERT_EQ(seen.widgets.size(), size_t(2));

@@ -264,6 +264,62 @@ TEST(SingleAnswer, LabelWidthJoinsTheLines)
     EXPECT_EQ(Fields(l)[0].labelW, m.Width(l.fonts.checkLabel, QStringLiteral("obenunten")));
 }
 
+TEST(Rows, EndBelowTheTallerOfSquareAndLabel)
+{
+    // A label of several lines is written down from the top of its square,
+    // a label of one line is centred on it.
+    const QString twoLines = QStringLiteral("Zeile 1\r\nZeile 2"), oneLine = QStringLiteral("Zeile 1");
+    struct Case {
+        const char *what;
+        int firstKind;
+        QString label;
+        double sideCm;
+        int secondKind;
+        // expected y of the second field relative to the first one's, from
+        // the gap, the label's line height and the side
+        std::function<int(int gap, int TH, double side)> offset;
+    };
+    const Case cases[] = {
+        {"check box below a two-line label", fkCheck, twoLines, 0.5, fkCheck,
+         [](int gap, int TH, double) { return 2 * TH + 2 * gap; }},
+        {"text field below a two-line label of a check box", fkCheck, twoLines, 0.5, fkText,
+         [](int gap, int TH, double) { return 2 * TH + 2 * gap; }},
+        {"check box below a row with a two-line label", fkRadio, twoLines, 0.5, fkCheck,
+         [](int gap, int TH, double) { return 2 * TH + gap; }},
+        {"text field below a row with a two-line label", fkRadio, twoLines, 0.5, fkText,
+         [](int gap, int TH, double) { return 2 * TH + gap; }},
+        {"a square taller than its two-line label keeps its place", fkCheck, twoLines, 2, fkCheck,
+         [](int gap, int, double side) { return int(side) + 2 * gap; }},
+        {"a one-line check box keeps its place", fkCheck, oneLine, 0.5, fkCheck,
+         [](int gap, int, double side) { return int(side) + 2 * gap; }},
+        {"a one-line single-answer row keeps its place", fkRadio, oneLine, 0.5, fkCheck,
+         [](int gap, int, double side) { return RoundPx(side) + gap; }},
+        {"a text field after a one-line single-answer row keeps its place", fkRadio, oneLine, 0.5, fkText,
+         [](int gap, int, double side) { return RoundPx(side) + gap; }},
+    };
+    for (const Case &c : cases) {
+        TTestForm f;
+        Column18(f);
+        f.Kat("A");
+        if (c.firstKind == fkCheck)
+            f.Check(c.label, c.sideCm);
+        else
+            f.Radio(c.label, c.sideCm);
+        if (c.secondKind == fkCheck)
+            f.Check(oneLine, 0.5);
+        else
+            f.Text(oneLine, 5, 1.25);
+        const TPageLayout l = f.Layout();
+        const auto fields = Fields(l);
+        ASSERT_EQ(fields.size(), 2u) << c.what;
+        const int TH = l.fonts.checkLabelTH;
+        const int offset = c.offset(l.geometry.gap, TH, kScreen.Cm(c.sideCm));
+        EXPECT_EQ(fields[1].y - fields[0].y, offset) << c.what;
+        if (c.label == twoLines)
+            EXPECT_GE(fields[1].y, fields[0].y + 2 * TH) << c.what << ": below the label";
+    }
+}
+
 TEST(PageBreaks, FieldRowThatRunsIntoTheFooterGoesToTheNextPage)
 {
     TTestForm f;

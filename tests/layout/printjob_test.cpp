@@ -11,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -91,7 +93,7 @@ TEST_F(PrintTest, PdfWithoutATemporaryFolderNamesTheFileAskedFor)
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", dir.filePath("plain").toLocal8Bit());
     TError error;
-    const int pages = PrintPdfFile(out, f.Context(), paper, 300, QStringLiteral("Formular"), TPdfKind::Plain, &error);
+    const int pages = PrintPdfFile(out, f.Context(), paper, 300, TPdfKind::Plain, &error);
     if (tmp.isNull())
         qunsetenv("TMPDIR");
     else
@@ -100,6 +102,60 @@ TEST_F(PrintTest, PdfWithoutATemporaryFolderNamesTheFileAskedFor)
     EXPECT_EQ(error.file, out);
     EXPECT_EQ(error.reason.source, QStringLiteral("Der temporäre Ordner kann nicht angelegt werden: %1"));
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// The document information of a PDF as pdfinfo reads it: "Title" → "…".
+QMap<QString, QString> PdfInfo(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    QMap<QString, QString> info;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return info;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return info;
+}
+
+TEST_F(PrintTest, PdfIsTitledWithTheFormsNameAndMadeByFormidex)
+{
+    struct Case {
+        const char *fileName; // empty: untitled
+        TPdfKind kind;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"Kundenfragebogen.fdx", TPdfKind::Plain, "Kundenfragebogen"},
+        {"Kundenfragebogen.fdx", TPdfKind::Fillable, "Kundenfragebogen"},
+        {"Größe und Gewicht.fdx", TPdfKind::Plain, "Größe und Gewicht"},
+        {"Größe und Gewicht.fdx", TPdfKind::Fillable, "Größe und Gewicht"},
+        {"", TPdfKind::Plain, "unbenannt"},
+        {"", TPdfKind::Fillable, "unbenannt"},
+    };
+    QPageLayout paper;
+    ASSERT_TRUE(PaperLayout(QStringLiteral("A4"), &paper));
+    int n = 0;
+    for (const Case &c : cases) {
+        TTestForm f;
+        f.Kat("A");
+        f.Text("Name", 6, 1.25);
+        f.Check("Ja", 0.5);
+        const QString name = QString::fromUtf8(c.fileName);
+        if (!name.isEmpty())
+            f.doc.afilename = dir.filePath(name);
+        const QString out = dir.filePath(QStringLiteral("out%1.pdf").arg(n++));
+        TError error;
+        ASSERT_EQ(PrintPdfFile(out, f.Context(), paper, 300, c.kind, &error), 1)
+            << ErrorText(error, nullptr).toStdString();
+        const QMap<QString, QString> info = PdfInfo(out);
+        const std::string what = (name + (c.kind == TPdfKind::Fillable ? " fillable" : " plain")).toStdString();
+        ASSERT_FALSE(info.isEmpty()) << what << ": pdfinfo cannot read " << out.toStdString();
+        EXPECT_EQ(info.value(QStringLiteral("Title")).toStdString(), c.title) << what;
+        EXPECT_EQ(info.value(QStringLiteral("Creator")).toStdString(), "Formidex 1.0") << what;
+    }
 }
 
 } // namespace

@@ -328,18 +328,24 @@ TEST(Headings, BandAndOpaqueName)
     }
 }
 
-TEST(Headings, CapitalsOnlyForAToZ)
+TEST(Headings, CapitalsFollowUnicode)
 {
-    TTestForm on, off;
-    on.settings = off.settings = PlainSettings();
-    off.settings.CapsCheck = false;
-    on.Kat(QStringLiteral("Größe"));
-    off.Kat(QStringLiteral("GRößE"));
-    EXPECT_EQ(on.Paint(1), off.Paint(1));
-    TTestForm plain;
-    plain.settings = off.settings;
-    plain.Kat(QStringLiteral("Größe"));
-    EXPECT_NE(on.Paint(1), plain.Paint(1));
+    struct Case {
+        const char *name, *capitals;
+    };
+    // ß has no capital in common use; German capitals write SS.
+    const Case cases[] = {
+        {"Persönliche Daten", "PERSÖNLICHE DATEN"}, {"Größe", "GRÖSSE"}, {"äöü Été", "ÄÖÜ ÉTÉ"}, {"Name 1", "NAME 1"}};
+    for (const Case &c : cases) {
+        TTestForm on, off, plain;
+        on.settings = off.settings = plain.settings = PlainSettings();
+        off.settings.CapsCheck = plain.settings.CapsCheck = false;
+        on.Kat(QString::fromUtf8(c.name));
+        off.Kat(QString::fromUtf8(c.capitals));
+        plain.Kat(QString::fromUtf8(c.name));
+        EXPECT_EQ(on.Paint(1), off.Paint(1)) << c.name;
+        EXPECT_NE(on.Paint(1), plain.Paint(1)) << c.name;
+    }
 }
 
 TEST(Fields, BoxesAndSquares)

@@ -43,11 +43,11 @@ TEST_F(ExportModes, ExportPdf)
     // The document title, as the PDF writer stores it: UTF-16BE after a
     // byte order mark.
     QByteArray title("\xFE\xFF");
-    for (const QChar c : QStringLiteral("Formular drucken")) {
+    for (const QChar c : QStringLiteral("form")) {
         title += char(c.unicode() >> 8);
         title += char(c.unicode() & 0xFF);
     }
-    EXPECT_TRUE(ReadFileBytes(out).contains("/Title (" + title + ")")) << "the job is titled \"Formular drucken\"";
+    EXPECT_TRUE(ReadFileBytes(out).contains("/Title (" + title + ")")) << "the PDF is titled with the form's name";
 
     // A5 is smaller: the tall field no longer fits on the second page either.
     const QString a5 = dir.filePath("a5.pdf");

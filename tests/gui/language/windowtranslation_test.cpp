@@ -79,7 +79,8 @@ struct TLangWindow {
     QString Path(const QString &name) const { return dir.filePath(name); }
     void Start()
     {
-        window = std::make_unique<TMainForm>(QStringList(), dir.path() + QLatin1Char('/'));
+        window =
+            std::make_unique<TMainForm>(QStringList(), dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         Ctl<QTimer>(*window, "Timer1")->stop();

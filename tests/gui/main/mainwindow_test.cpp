@@ -10,6 +10,7 @@
 #include "layout/startup.h"
 #include "tests/core/formfixtures.h"
 #include "tests/gui/main/windowfixture.h"
+#include "tests/testfiles.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -135,6 +136,10 @@ private slots:
     void saveAsCancelledKeepsName();
     void commandLineFileOpensAndOfferFollows_data();
     void commandLineFileOpensAndOfferFollows();
+    void damagedProjectFileIsToldInABox_data();
+    void damagedProjectFileIsToldInABox();
+    void sampleOfferFindsTheShippedSample_data();
+    void sampleOfferFindsTheShippedSample();
     void escape_data();
     void escape();
     void wheelScrollsThePreviewOnlyOnItsPage();
@@ -154,7 +159,7 @@ void MainWindowTest::initTestCase()
 
 void MainWindowTest::outOfMemoryShowsErrorBoxAndOperationFails()
 {
-    TMainForm window({}, QDir::tempPath() + "/");
+    TMainForm window({}, QDir::tempPath() + "/", QDir::tempPath() + "/");
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     // The box is modal: read and close it from the event loop it runs.
@@ -316,7 +321,7 @@ void MainWindowTest::damagedTranslationTableIsToldInABox()
     TMessageSeen told;
     TModalScript script;
     script.Then(Answer(QMessageBox::Ok, &told));
-    TMainForm window(QStringList(), dir.path() + QLatin1Char('/'));
+    TMainForm window(QStringList(), dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'));
     WaitFor(script);
     QCOMPARE(script.Unexpected(), 0);
     QCOMPARE(told.icon, QMessageBox::Warning);
@@ -412,6 +417,79 @@ void MainWindowTest::commandLineFileOpensAndOfferFollows()
     QCOMPARE(QFileInfo(w.Session().Doc().afilename).canonicalFilePath(),
              QFileInfo(accept ? folder.filePath("test.fdx") : argument).canonicalFilePath());
     QCOMPARE(WStr(w.Session().Doc().Kat(0)->name) == "Aus der Befehlszeile", !accept);
+}
+
+void MainWindowTest::damagedProjectFileIsToldInABox_data()
+{
+    QTest::addColumn<bool>("fromCommandLine");
+    QTest::newRow("Öffnen...") << false;
+    QTest::newRow("command line") << true;
+}
+
+void MainWindowTest::damagedProjectFileIsToldInABox()
+{
+    QFETCH(bool, fromCommandLine);
+    // The sample cut in half: what could be read is kept for rescue.
+    QTemporaryDir folder;
+    const QString damaged = folder.filePath("beschaedigt.fdx");
+    const QByteArray sample = ReadFileBytes(FORMIDEX_DATA_DIR "/test.fdx");
+    QVERIFY(sample.size() > 100);
+    QVERIFY(WriteFileBytes(damaged, sample.left(sample.size() / 2)));
+    TMessageSeen told;
+    TModalScript script;
+    if (!fromCommandLine)
+        script.Then(ChooseFile(damaged));
+    script.Then(Answer(QMessageBox::Ok, &told));
+    TWindowFixture f(fromCommandLine ? QStringList{damaged} : QStringList());
+    TMainForm &w = f.Window();
+    if (!fromCommandLine)
+        Ctl<QPushButton>(w, "OpenBtn")->click();
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
+    QCOMPARE(told.icon, QMessageBox::Critical);
+    QCOMPARE(told.title, QStringLiteral("Öffnen..."));
+    QVERIFY2(told.text.startsWith(damaged + ": "), qPrintable(told.text));
+    QVERIFY2(told.text.size() > damaged.size() + 2, "the box names a reason");
+    QVERIFY(w.windowTitle().endsWith("unbenannt.fdx*]"));
+}
+
+void MainWindowTest::sampleOfferFindsTheShippedSample_data()
+{
+    QTest::addColumn<bool>("shipped");
+    QTest::newRow("with the shipped files") << true;
+    QTest::newRow("nowhere") << false;
+}
+
+void MainWindowTest::sampleOfferFindsTheShippedSample()
+{
+    QFETCH(bool, shipped);
+    // Started from a folder without the sample, as an installed program is.
+    QTemporaryDir elsewhere;
+    TCurrentFolder current(elsewhere.path());
+    QVERIFY(current.Entered());
+    TMessageSeen offer, told;
+    TModalScript script;
+    script.Then(Answer(QMessageBox::Yes, &offer));
+    if (!shipped)
+        script.Then(Answer(QMessageBox::Ok, &told));
+    TWindowFixture f({}, true);
+    TMainForm &w = f.Window();
+    const QString sample = f.Path("shipped/test.fdx");
+    if (shipped)
+        QVERIFY(QFile::copy(FORMIDEX_DATA_DIR "/test.fdx", sample));
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
+    QCOMPARE(offer.title, QStringLiteral("Testdatei öffnen?"));
+    if (shipped) {
+        QCOMPARE(w.Session().Doc().afilename, QFileInfo(sample).absoluteFilePath());
+        QVERIFY(w.Session().Doc().KatCount() > 0);
+        QVERIFY(!w.Session().Doc().changed);
+    } else {
+        QCOMPARE(told.icon, QMessageBox::Critical);
+        QCOMPARE(told.title, QStringLiteral("Öffnen..."));
+        QVERIFY2(told.text.startsWith(sample + ": "), qPrintable(told.text));
+        QVERIFY(w.Session().Doc().afilename.isEmpty());
+    }
 }
 
 void MainWindowTest::escape_data()

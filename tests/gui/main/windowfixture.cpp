@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -74,7 +75,10 @@ void WaitFor(const TModalScript &script) { QTRY_COMPARE_WITH_TIMEOUT(script.Pend
 
 TWindowFixture::TWindowFixture(const QStringList &arguments, bool keepOffer)
 {
-    window = std::make_unique<TMainForm>(arguments, dir.path() + QLatin1Char('/'));
+    const QString shipped = dir.filePath(QStringLiteral("shipped"));
+    if (!QDir().mkpath(shipped))
+        qWarning("no folder %s", qPrintable(shipped));
+    window = std::make_unique<TMainForm>(arguments, dir.path() + QLatin1Char('/'), shipped + QLatin1Char('/'));
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the main window was not exposed");

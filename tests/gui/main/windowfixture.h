@@ -83,8 +83,9 @@ TModalScript::Step Cancel();
 // Runs the event loop until every step was taken (a test failure after 5 s).
 void WaitFor(const TModalScript &script);
 
-// A shown main window with an empty data folder of its own; the sample offer
-// timer is stopped unless `keepOffer`.
+// A shown main window with an empty data folder of its own and, apart from
+// it, an empty folder of shipped files, "shipped/"; the sample offer timer is
+// stopped unless `keepOffer`.
 class TWindowFixture {
 public:
     explicit TWindowFixture(const QStringList &arguments = {}, bool keepOffer = false);
