@@ -8,9 +8,9 @@
 #include "layout/textwidth.h"
 
 #include <QFont>
-#include <QPointF>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPointF>
 #include <QString>
 
 #include <cstdint>

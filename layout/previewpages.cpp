@@ -40,7 +40,7 @@ TPrintJob &TPreviewPages::Job(const TRenderContext &ctx)
 const TPageLayout &TPreviewPages::Layout(const TRenderContext &ctx) { return Job(ctx).Layout(); }
 
 const TPlacedElement *TPreviewPages::ElementAt(const TRenderContext &ctx, int dpi, double zoom, int page,
-                                              const QPoint &point)
+                                               const QPoint &point)
 {
     const double scale = double(dpi) / ctx.printer.dpi * zoom / 100;
     if (scale <= 0)

@@ -120,7 +120,8 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, co
     }
     column->addWidget(PageControl1, 1);
     setCentralWidget(client);
-    connect(session, &TFormSession::fieldRequested, PageControl1, [this] { PageControl1->setCurrentWidget(felderTab); });
+    connect(session, &TFormSession::fieldRequested, PageControl1,
+            [this] { PageControl1->setCurrentWidget(felderTab); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

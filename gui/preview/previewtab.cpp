@@ -16,9 +16,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -27,12 +29,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QHelpEvent>
-#include <QMouseEvent>
 #include <QShortcut>
-#include <QToolTip>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -295,7 +295,8 @@ void TPreviewTab::PaintBox1DblClick(const QPoint &point)
 QString TPreviewTab::ElementLabel(const TPlacedElement &element) const
 {
     const KatRec *kat = session.Doc().Kat(element.category);
-    const char16_t *name = element.type == TElementType::Field ? kat->prods->At(uint32_t(element.field))->name : kat->name;
+    const char16_t *name =
+        element.type == TElementType::Field ? kat->prods->At(uint32_t(element.field))->name : kat->name;
     // A label of several lines reads as one line in a tip.
     return name ? QString::fromUtf16(name).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) : QString();
 }

@@ -2,8 +2,10 @@
 // part of the page the scroll box exposes.
 
 #include "gui/cli/exportcommands.h"
+#include "gui/main/formsession.h"
 #include "gui/main/mainwindow.h"
 #include "gui/preview/preview.h"
+#include "layout/previewpages.h"
 #include "layout/printjob.h"
 #include "layout/startup.h"
 #include "tests/gui/main/windowfixture.h"
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -36,6 +39,7 @@ private slots:
     void pageBoxIsBoundedToThePages();
     void zoomKeysAndWheel();
     void zoomChoicesFitThePage();
+    void doubleClickShowsTheFieldInFelder();
     void pdfExport_data();
     void pdfExport();
     void fillableExportFollowsPdfExport();
@@ -219,6 +223,58 @@ void PreviewTest::zoomChoicesFitThePage()
     QVERIFY(page->width() + 16 <= box->viewport()->width());
     QVERIFY(page->width() + 16 + 40 > box->viewport()->width());
     QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+}
+
+// The centre of the element of category `kat`, field `field` (-1: its
+// heading) on page 1, in pixels of the preview at `zoom`, from a layout of
+// the window's document made here.
+static QPoint CentreOf(TMainForm &w, int kat, int field, int zoom)
+{
+    QPageLayout a4;
+    PaperLayout("A4", &a4);
+    TFormSession &s = w.Session();
+    const TRenderContext ctx{&s.Doc(), &s.Settings(), &s.Pictures(), PaperPage(a4, 600)};
+    TPreviewPages pages;
+    const TPageLayout &layout = pages.Layout(ctx);
+    const double scale = double(Ctl<TPreviewBox>(w, "PaintBox1")->logicalDpiX()) / 600 * zoom / 100;
+    for (size_t i = layout.pageStart[0]; i < layout.pageStart[1]; ++i) {
+        const TPlacedElement &e = layout.elements[i];
+        const bool heading = field < 0 && e.type == TElementType::Heading;
+        if (e.category == kat && (heading || (e.type == TElementType::Field && e.field == field))) {
+            const double h = heading ? e.T : e.h;
+            return QPoint(int((heading ? 40 : e.x + e.w / 2) * scale), int((e.y + h / 2) * scale));
+        }
+    }
+    qFatal("no such element on page 1");
+}
+
+void PreviewTest::doubleClickShowsTheFieldInFelder()
+{
+    TWindowFixture f;
+    TMainForm &w = ShowSample(f);
+    Ctl<QSpinBox>(w, "ZoomEd")->setValue(150);
+    TPreviewBox *box = Ctl<TPreviewBox>(w, "PaintBox1");
+    QTabWidget *tabs = Ctl<QTabWidget>(w, "PageControl1");
+    struct Case {
+        int kat, field;
+        const char *tip;
+    };
+    // "Nachname" of the contact data, then the heading of the second category.
+    for (const Case &c : {Case{0, 1, "Nachname"}, Case{1, -1, "Wie haben Sie uns gefunden?"}}) {
+        tabs->setCurrentIndex(2);
+        const QPoint at = CentreOf(w, c.kat, c.field, 150);
+        QHelpEvent tip(QEvent::ToolTip, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &tip);
+        QTRY_COMPARE(QToolTip::text(), QString::fromUtf8(c.tip));
+        QTest::mouseDClick(box, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(SelectedKat(w), c.kat);
+        QCOMPARE(SelectedProds(w), c.field < 0 ? QList<int>{} : QList<int>{c.field});
+    }
+    // Beside every field and heading, a double click changes nothing.
+    tabs->setCurrentIndex(2);
+    QTest::mouseDClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(2, box->height() / 2));
+    QCOMPARE(tabs->currentIndex(), 2);
 }
 
 void PreviewTest::pdfExport_data()
