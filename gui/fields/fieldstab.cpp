@@ -116,12 +116,8 @@ void TFelderTab::CreateControls()
     editor->addWidget(TextCheck, 0, 2);
     editor->addWidget(CheckCheck, 1, 2);
     editor->addWidget(RadioCheck, 2, 2);
-    editor->addWidget(Caption(QStringLiteral("Breite:"), BreitFeldEd, fieldEditorPanel), 0, 3);
-    editor->addWidget(BreitFeldEd, 0, 4);
-    editor->addWidget(new QLabel(QStringLiteral("cm"), fieldEditorPanel), 0, 5);
-    editor->addWidget(Caption(QStringLiteral("Höhe:"), HochFeldEd, fieldEditorPanel), 1, 3);
-    editor->addWidget(HochFeldEd, 1, 4);
-    editor->addWidget(new QLabel(QStringLiteral("cm"), fieldEditorPanel), 1, 5);
+    AddCmRow(editor, 0, 3, QStringLiteral("Breite:"), BreitFeldEd, fieldEditorPanel);
+    AddCmRow(editor, 1, 3, QStringLiteral("Höhe:"), HochFeldEd, fieldEditorPanel);
     editor->setColumnStretch(1, 1);
     ProdNameEd->setPlainText(QString());
     for (QWidget *w :

@@ -66,12 +66,8 @@ void SizeControls(QGridLayout *grid, int row, const char *width, const char *hei
 {
     auto *w = Named<QDoubleSpinBox>(width, parent);
     auto *h = Named<QDoubleSpinBox>(height, parent);
-    grid->addWidget(Caption(QStringLiteral("Breite:"), w, parent), row, 0);
-    grid->addWidget(w, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("cm"), parent), row, 2);
-    grid->addWidget(Caption(QStringLiteral("Höhe:"), h, parent), row + 1, 0);
-    grid->addWidget(h, row + 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("cm"), parent), row + 1, 2);
+    AddCmRow(grid, row, 0, QStringLiteral("Breite:"), w, parent);
+    AddCmRow(grid, row + 1, 0, QStringLiteral("Höhe:"), h, parent);
     grid->addWidget(Check(aspect, QStringLiteral("Seitenverhältnis beibehalten"), parent), row + 2, 0, 1, 3);
 }
 

@@ -15,12 +15,8 @@ TVoreinstellungenTab::TVoreinstellungenTab(TFormSession &session, QWidget *paren
     HochDefEd = CmSpin(QStringLiteral("HochDefEd"), 1.25, page);
     grid->addWidget(new QLabel(QStringLiteral("Neue Formularfelder sollen folgende Breite und Höhe haben:"), page), 0,
                     0, 1, 3);
-    grid->addWidget(Caption(QStringLiteral("Breite:"), BreitDefEd, page), 1, 0);
-    grid->addWidget(BreitDefEd, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("cm"), page), 1, 2);
-    grid->addWidget(Caption(QStringLiteral("Höhe:"), HochDefEd, page), 2, 0);
-    grid->addWidget(HochDefEd, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("cm"), page), 2, 2);
+    AddCmRow(grid, 1, 0, QStringLiteral("Breite:"), BreitDefEd, page);
+    AddCmRow(grid, 2, 0, QStringLiteral("Höhe:"), HochDefEd, page);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
     session.SetNewFieldSize(BreitDefEd->value(), HochDefEd->value());

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -48,4 +49,11 @@ QDoubleSpinBox *CmSpin(const QString &name, double value, QWidget *parent)
     e->setAlignment(Qt::AlignRight);
     e->setValue(value);
     return e;
+}
+
+void AddCmRow(QGridLayout *grid, int row, int column, const QString &caption, QDoubleSpinBox *size, QWidget *parent)
+{
+    grid->addWidget(Caption(caption, size, parent), row, column);
+    grid->addWidget(size, row, column + 1);
+    grid->addWidget(new QLabel(QStringLiteral("cm"), parent), row, column + 2);
 }

@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -28,5 +29,7 @@ QPushButton *Button(const char *name, const QString &text, QWidget *parent);
 QCheckBox *Check(const char *name, const QString &text, QWidget *parent);
 // A size box in cm as the field sizes take it.
 QDoubleSpinBox *CmSpin(const QString &name, double value, QWidget *parent);
+// A row of `grid` from `column` on: the caption of `size`, `size` and "cm".
+void AddCmRow(QGridLayout *grid, int row, int column, const QString &caption, QDoubleSpinBox *size, QWidget *parent);
 // An item appended to `menu`.
 QAction *MenuItem(QMenu *menu, const char *name, const QString &text, const QKeySequence &shortcut = {});
