@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora under fuzz/corpus/ from the sample files and from
 tiny hand-encoded files of every kind the readers accept."""
+import base64
 import json
 import os
 import shutil
@@ -133,6 +134,9 @@ def main():
     put("dib", "rgba.png", png(2, 1, 8, 6, [b"\xff\0\0\x80\0\0\xff\xff"]))
     put("dib", "four-colours.gif", gif(2, 2, [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)], [0, 1, 2, 3]))
     put("dib", "grey.jpg", jpeg(16, 8, 1))
+    # Found by fuzzing: a screen 0 pixels wide around a 9,216 x 512 frame
+    # decodes beyond the size limits and must be refused.
+    put("dib", "zero-width-screen.gif", base64.b64decode("R0lGODlhAACGK4EAAP8AAAD/AAAA/////ywAAAAAACQAAgACBARDcQUAOw=="))
     put("dib", "colour.jpg", jpeg(8, 8, 3))
     put("dib", "exif-rotated.jpg", jpeg(16, 8, 1, exif_orientation=6))
 

@@ -524,6 +524,10 @@ dib ReadDib(const char *filename)
     if (image.isNull())
         return SetLastError(kDibDamaged);
     const int width = image.width(), height = image.height();
+    // The decoded size has the last word: a GIF whose screen has a side of
+    // 0 says nothing beforehand, and Qt sizes its picture by the frames.
+    if (TooManyPixels(image.size(), decodedBits))
+        return SetLastError(kDibTooLarge, width, height);
     dib d = FromImage(image, fileBits, gif);
     SetLastError(d.poih ? kDibOk : kDibTooLarge, width, height);
     return d;

@@ -411,6 +411,10 @@ TEST(OpenDib, SaysWhyItRefusedBeforeAllocating)
         // 8193 × 8193 is just over 64 megapixels, well inside the byte limits.
         {"over64mp.png", PngHeaderOnly(8193, 8193, 1, 0) + QByteArray(100, '\0'), kDibTooLarge, 8193, 8193},
         {"garbage.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(600, '\xFF'), kDibDamaged, 0, 0},
+        // A screen 0 pixels wide and 11,142 high with a frame of 9,216 × 512:
+        // the picture Qt makes of it is beyond the limits.
+        {"zeroscreen.gif", QByteArray::fromBase64("R0lGODlhAACGK4EAAP8AAAD/AAAA/////ywAAAAAACQAAgACBARDcQUAOw=="),
+         kDibTooLarge, -2, -2},
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath(c.name);
@@ -419,8 +423,12 @@ TEST(OpenDib, SaysWhyItRefusedBeforeAllocating)
         int32_t w = -1, h = -1;
         EXPECT_EQ(DibLastError(&w, &h), c.code) << c.name;
         EXPECT_EQ(d.poi != nullptr, c.code == kDibOk) << c.name;
-        EXPECT_EQ(w, c.width) << c.name;
-        EXPECT_EQ(h, c.height) << c.name;
+        if (c.width != -2) {
+            EXPECT_EQ(w, c.width) << c.name;
+            EXPECT_EQ(h, c.height) << c.name;
+        } else {
+            EXPECT_GT(int64_t(w) * h, kDibMaxFilePixels) << c.name << ": the size it was refused at";
+        }
         deldib(d);
     }
     dib d = OpenDib(QFile::encodeName(dir.filePath("missing.png")).constData(), 0, nullptr);
