@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstdio>
+#include <stdio_ext.h>
+#include <unistd.h>
+
 QByteArray ReadFileBytes(const QString &path)
 {
     QFile f(path);
@@ -24,6 +28,24 @@ int PdfPages(const QString &path)
     // PoDoFo writes the next key right after the name, Qt a line break.
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
     return int(QString::fromLatin1(file.readAll()).count(page));
+}
+
+int RunWithStdoutTo(const QString &path, int (*mode)(const QStringList &), const QStringList &args)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    FILE *out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    dup2(fileno(out), STDOUT_FILENO);
+    const int rc = mode(args);
+    std::fflush(stdout);
+    // What a full file refused stays behind in the buffer, with the error
+    // mark: neither may reach the test's own output.
+    __fpurge(stdout);
+    std::clearerr(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::fclose(out);
+    return rc;
 }
 
 TCurrentFolder::TCurrentFolder(const QString &folder) : before(QDir::currentPath()), entered(QDir::setCurrent(folder))

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The file's bytes, or empty when it cannot be read.
 QByteArray ReadFileBytes(const QString &path);
@@ -11,6 +12,10 @@ bool WriteFileBytes(const QString &path, const QByteArray &bytes);
 // The number of pages of a PDF file by its page objects; -1 when it cannot
 // be read.
 int PdfPages(const QString &path);
+
+// Runs a command-line mode with its standard output going into the file
+// `path`; the mode's exit code.
+int RunWithStdoutTo(const QString &path, int (*mode)(const QStringList &), const QStringList &args);
 
 // Makes `folder` the current folder until it goes out of scope.
 class TCurrentFolder {

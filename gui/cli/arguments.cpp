@@ -203,6 +203,15 @@ void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", te
 
 void PrintError(const TError &error) { PrintError(ErrorText(error, MessageTable())); }
 
+bool WriteStandardOutput(const QByteArray &bytes)
+{
+    const size_t size = static_cast<size_t>(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0)
+        return true;
+    PrintError(QStringLiteral("standard output: the output could not be written"));
+    return false;
+}
+
 bool WantsNoWindow(int argc, char **argv)
 {
     QStringList ours = kHelp.names() + kVersion.names();

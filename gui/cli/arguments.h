@@ -55,3 +55,6 @@ bool ParseModeArguments(const QString &mode, const QStringList &args, TModeOptio
 void PrintError(const TError &error);
 // A line of the command line's own on standard error.
 void PrintError(const QString &text);
+// The output of a mode on standard output; false, after saying so on
+// standard error, when it could not all be written (a full disk, a closed pipe).
+bool WriteStandardOutput(const QByteArray &bytes);

@@ -137,7 +137,5 @@ int CmdLayoutJson(const QStringList &args)
     QImage measure = MakeCanvasImage(1, 1, o.dpi);
     TTextMeasurer measurer(&measure);
     TPictureCache pictures(form.doc.afilename);
-    const QByteArray json = LayoutJson(LayoutForm(form.doc, form.settings, input, measurer, pictures));
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    return 0;
+    return WriteStandardOutput(LayoutJson(LayoutForm(form.doc, form.settings, input, measurer, pictures))) ? 0 : 1;
 }

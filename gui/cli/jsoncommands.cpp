@@ -11,8 +11,6 @@
 
 #include <QJsonDocument>
 
-#include <cstdio>
-
 int CmdToJson(const QStringList &args)
 {
     TModeOptions o;
@@ -26,13 +24,7 @@ int CmdToJson(const QStringList &args)
         return 1;
     }
     const QByteArray json = QJsonDocument(FormToJson(doc, settings)).toJson(QJsonDocument::Indented);
-    if (std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout) !=
-            static_cast<size_t>(json.size()) ||
-        std::fflush(stdout) != 0) {
-        PrintError(QStringLiteral("standard output: the JSON could not be written"));
-        return 1;
-    }
-    return 0;
+    return WriteStandardOutput(json) ? 0 : 1;
 }
 
 int CmdFromJson(const QStringList &args)

@@ -610,16 +610,6 @@ TEST(DocEdits, CommandsWithNothingToDoMakeNoStep)
 
 // ---- records held by the steps ----
 
-int allocations = 0;
-int failAt = -1;
-
-void *FailingAllocator(std::size_t bytes)
-{
-    if (allocations++ == failAt)
-        return nullptr;
-    return std::calloc(1, bytes);
-}
-
 TEST(DocEdits, StepThatCannotMakeItsRecordsLeavesNothingBehind)
 {
     // Each allocation of the copies fails once in turn; the copies made
@@ -627,11 +617,9 @@ TEST(DocEdits, StepThatCannotMakeItsRecordsLeavesNothingBehind)
     TRig rig;
     const auto part = KatPart();
     const auto before = Copy(rig.doc);
-    SetOutOfMemoryReporter([](const TError &) {});
-    const BlockAllocator old = SetBlockAllocator(FailingAllocator);
     int failures = 0;
-    for (failAt = 0;; ++failAt) {
-        allocations = 0;
+    for (int n = 0;; ++n) {
+        const TFailingAllocation failing(n);
         try {
             std::unique_ptr<TDocStep> step = rig.edits.PasteKats(kText, {0, {}}, *part, 1);
             break;
@@ -639,9 +627,6 @@ TEST(DocEdits, StepThatCannotMakeItsRecordsLeavesNothingBehind)
             ++failures;
         }
     }
-    SetBlockAllocator(old);
-    SetOutOfMemoryReporter(nullptr);
-    failAt = -1;
     EXPECT_GT(failures, 20);
     EXPECT_EQ(DocumentDifference(rig.doc, *before), std::string());
 }

@@ -1,4 +1,5 @@
 #include "core/document.h"
+#include "tests/core/formfixtures.h"
 
 #include <QStringList>
 
@@ -348,37 +349,6 @@ bool SameDocuments(const TFormDocument &a, const TFormDocument &b)
             return false;
     return true;
 }
-
-int allocations = 0;
-int failAt = -1;
-
-void *FailingAllocator(std::size_t bytes)
-{
-    if (allocations++ == failAt)
-        return nullptr;
-    return std::calloc(1, bytes);
-}
-
-// Makes allocation number `n` (counted from 0) fail for its lifetime.
-class TFailingAllocation {
-public:
-    explicit TFailingAllocation(int n)
-    {
-        allocations = 0;
-        failAt = n;
-        old = SetBlockAllocator(FailingAllocator);
-        SetOutOfMemoryReporter([](const TError &) {});
-    }
-    ~TFailingAllocation()
-    {
-        SetBlockAllocator(old);
-        SetOutOfMemoryReporter(nullptr);
-        failAt = -1;
-    }
-
-private:
-    BlockAllocator old;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -381,4 +382,33 @@ QByteArray WriteToBytes(const TFormDocument &doc, const TLayoutSettings &s)
     if (!WriteProject(buffer, doc, s, nullptr))
         return QByteArray();
     return bytes;
+}
+
+namespace {
+
+int allocations = 0;
+int failAt = -1;
+
+void *FailingAllocator(std::size_t bytes)
+{
+    if (allocations++ == failAt)
+        return nullptr;
+    return std::calloc(1, bytes);
+}
+
+} // namespace
+
+TFailingAllocation::TFailingAllocation(int n)
+{
+    allocations = 0;
+    failAt = n;
+    old = SetBlockAllocator(FailingAllocator);
+    SetOutOfMemoryReporter([](const TError &) {});
+}
+
+TFailingAllocation::~TFailingAllocation()
+{
+    SetBlockAllocator(old);
+    SetOutOfMemoryReporter(nullptr);
+    failAt = -1;
 }

@@ -5,6 +5,7 @@
 // item by item as the format lists it, independently of the writer.
 
 #include "core/document.h"
+#include "core/dynaarray.h"
 #include "core/settings.h"
 
 #include <QByteArray>
@@ -58,3 +59,16 @@ QByteArray EncodeFile(const TFormDocument &doc, const TLayoutSettings &s);
 // The project file as WriteProject writes it into memory; empty when the
 // write fails, which no project file is (it holds at least its settings).
 QByteArray WriteToBytes(const TFormDocument &doc, const TLayoutSettings &s);
+
+// Makes allocation number `n` (counted from 0) of the record arrays fail
+// for its lifetime, with the out-of-memory report silenced.
+class TFailingAllocation {
+public:
+    explicit TFailingAllocation(int n);
+    ~TFailingAllocation();
+    TFailingAllocation(const TFailingAllocation &) = delete;
+    TFailingAllocation &operator=(const TFailingAllocation &) = delete;
+
+private:
+    BlockAllocator old;
+};

@@ -341,4 +341,19 @@ TEST_F(ExportModes, FillableFailuresNameTheFileAndLeaveNoPdf)
         << "no temporary file stays behind";
 }
 
+// The layout JSON fails when its output cannot be written, rather than
+// report a cut-off document as done.
+TEST_F(ExportModes, LayoutJsonIntoAFullOutputIsAFailure)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    TTestForm f;
+    TallFieldPages(f);
+    const QString fdx = Save(f, "form.fdx");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWithStdoutTo(QStringLiteral("/dev/full"), CmdLayoutJson, {fdx}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("standard output"), std::string::npos) << err;
+}
+
 } // namespace

@@ -6,29 +6,12 @@
 #include "tests/core/formfixtures.h"
 #include "tests/testfiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace {
-
-// Runs a command-line mode with its standard output going into a file.
-int RunWithStdoutTo(const QString &path, int (*mode)(const QStringList &), const QStringList &args)
-{
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    FILE *out = std::fopen(path.toLocal8Bit().constData(), "wb");
-    dup2(fileno(out), STDOUT_FILENO);
-    const int rc = mode(args);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::fclose(out);
-    return rc;
-}
 
 class FormJsonCommandLine : public ::testing::Test {
 protected:
@@ -62,6 +45,21 @@ TEST_F(FormJsonCommandLine, ErrorsExitNonZeroAndWriteNothing)
     EXPECT_NE(CmdFromJson({Path("wrong.json")}), 0);
     EXPECT_NE(RunWithStdoutTo(Path("cut.json"), CmdToJson, {Path("cut.fdx")}), 0);
     EXPECT_NE(RunWithStdoutTo(Path("none.json"), CmdToJson, {Path("missing.fdx")}), 0);
+}
+
+// A mode that prints JSON fails when its output cannot be written, rather
+// than report a cut-off document as done.
+TEST_F(FormJsonCommandLine, AFullOutputIsAFailure)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    TFormDocument doc;
+    FillRichDocument(doc);
+    Write(Path("in.fdx"), WriteToBytes(doc, NonDefaultSettings()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWithStdoutTo(QStringLiteral("/dev/full"), CmdToJson, {Path("in.fdx")}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("standard output"), std::string::npos) << err;
 }
 
 } // namespace
