@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom)
     : ctx(ctx), measurer(device), pictures(ctx.doc->afilename),
       layout(LayoutForm(*ctx.doc, *ctx.settings, TLayoutInput{ctx.printer, dpi, Zoom}, measurer, pictures)),
@@ -38,19 +40,42 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
     TRenderContext job = ctx;
     job.printer = PrinterPageOf(printer);
     printer.setDocName(title);
+    TPrintJob pages(job, &printer, job.printer.dpi, job.printer.width, job.printer.height, 100);
+    if (laidOut)
+        *laidOut = pages.Layout();
+    // An empty form still prints its one page of header and footer.
+    int first = 1;
+    int last = std::max(1, pages.PageCount());
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage();
+        if (printer.toPage() > 0)
+            last = std::min(last, printer.toPage());
+    }
+    if (first > last)
+        return 0;
+    // A print system makes the copies itself; a PDF file gets each one drawn.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const bool collated = printer.collateCopies();
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    TPrintJob pages(job, &printer, job.printer.dpi, job.printer.width, job.printer.height, 100);
-    int page = 1;
-    while (pages.DrawPage(painter, page)) {
-        printer.newPage();
-        ++page;
+    int drawn = 0;
+    const auto draw = [&](int page) {
+        if (drawn++ > 0)
+            printer.newPage();
+        pages.DrawPage(painter, page);
+    };
+    if (collated) {
+        for (int copy = 0; copy < copies; ++copy)
+            for (int page = first; page <= last; ++page)
+                draw(page);
+    } else {
+        for (int page = first; page <= last; ++page)
+            for (int copy = 0; copy < copies; ++copy)
+                draw(page);
     }
     painter.end();
-    if (laidOut)
-        *laidOut = pages.Layout();
-    return page;
+    return drawn;
 }
 
 bool PaperLayout(const QString &paper, QPageLayout *layout, TError *error)

@@ -44,11 +44,14 @@ TPrinterPage PrinterPageOf(const QPrinter &printer);
 
 // The print loop: the job is titled `title` (for a printer message 21,
 // "Formular drucken", in the interface language; a PDF printer writes it as
-// the file's Title), pages 1, 2, … are drawn at the printer's
-// resolution and zoom 100 with a new printer page between them, until no
-// page follows. The printer page replaces ctx.printer. Returns the number of
-// pages, or 0 when the print job could not be started. The layout the pages
-// were drawn from goes to *laidOut when given.
+// the file's Title) and the form is laid out once at the printer's
+// resolution and zoom 100; the pages the printer's range names (all of them,
+// or from…to, cut to the form's pages) are drawn with a new printer page
+// between them. The printer page replaces ctx.printer. A printer that makes
+// no copies itself (a PDF file) gets its copyCount copies drawn, collated or
+// page by page as it says. Returns the number of pages drawn, or 0 when the
+// range holds none of the form's pages or the job could not be started. The
+// layout the pages were drawn from goes to *laidOut when given.
 int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut = nullptr);
 
 // The paper of the command line ("A4", "A5", "Letter", any letter case),

@@ -12,6 +12,8 @@ bool WriteFileBytes(const QString &path, const QByteArray &bytes);
 // The number of pages of a PDF file by its page objects; -1 when it cannot
 // be read.
 int PdfPages(const QString &path);
+// The text of each page of a PDF as pdftotext reads it; empty when it cannot.
+QStringList PdfPageTexts(const QString &path);
 
 // Runs a command-line mode with its standard output going into the file
 // `path`; the mode's exit code.

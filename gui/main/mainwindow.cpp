@@ -159,7 +159,7 @@ void TMainForm::CreateMenus()
     Speichernunter1 = MenuItem(datei, "Speichernunter1", QStringLiteral("Speichern unter..."),
                                QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     datei->addSeparator();
-    Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(QStringLiteral("Ctrl+P")));
+    Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("Drucken..."), QKeySequence(QStringLiteral("Ctrl+P")));
     Druckereinrichten1 = MenuItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten"));
     AlsPDFexportieren1 = MenuItem(datei, "AlsPDFexportieren1", QStringLiteral("Als PDF exportieren..."));
     AlsausfuellbaresPDFexportieren1 =
@@ -179,7 +179,7 @@ void TMainForm::CreateMenus()
     connect(ffnen1, &QAction::triggered, this, &TMainForm::OpenBtnClick);
     connect(Speichern1, &QAction::triggered, this, &TMainForm::SaveBtnClick);
     connect(Speichernunter1, &QAction::triggered, this, &TMainForm::SaveAsBtnClick);
-    connect(Drucken1, &QAction::triggered, previewTab, &TPreviewTab::DruckenBtnClick);
+    connect(Drucken1, &QAction::triggered, previewTab, &TPreviewTab::Drucken1Click);
     connect(Druckereinrichten1, &QAction::triggered, previewTab, &TPreviewTab::Druckereinrichten1Click);
     connect(AlsPDFexportieren1, &QAction::triggered, previewTab, &TPreviewTab::AlsPDFexportieren1Click);
     connect(AlsausfuellbaresPDFexportieren1, &QAction::triggered, previewTab,
@@ -236,17 +236,18 @@ QWidget *TMainForm::CreateButtonBar()
     SaveAsBtn = Button("SaveAsBtn", QStringLiteral("Speichern unter..."), bar);
     DruckenBtn = Button("DruckenBtn", QStringLiteral("Drucken"), bar);
     EndeBtn = Button("EndeBtn", QStringLiteral("Beenden"), bar);
-    const std::pair<QPushButton *, QAction *> buttons[] = {{OpenBtn, ffnen1},
-                                                           {SaveBtn, Speichern1},
-                                                           {SaveAsBtn, Speichernunter1},
-                                                           {DruckenBtn, Drucken1},
-                                                           {EndeBtn, Beenden1}};
+    const std::pair<QPushButton *, QAction *> buttons[] = {
+        {OpenBtn, ffnen1}, {SaveBtn, Speichern1}, {SaveAsBtn, Speichernunter1}, {EndeBtn, Beenden1}};
     for (const auto &[button, action] : buttons) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(action->text() + QStringLiteral(" (") +
                            action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
         row->addWidget(button);
     }
+    // The button prints every page at once; Ctrl+P asks first.
+    row->insertWidget(3, DruckenBtn);
+    DruckenBtn->setFocusPolicy(Qt::TabFocus);
+    DruckenBtn->setToolTip(QStringLiteral("Alle Seiten drucken"));
     row->addStretch(1);
     connect(OpenBtn, &QPushButton::clicked, this, &TMainForm::OpenBtnClick);
     connect(SaveBtn, &QPushButton::clicked, this, &TMainForm::SaveBtnClick);

@@ -354,10 +354,34 @@ bool TPreviewTab::ExportPdf(TPdfKind kind)
 
 void TPreviewTab::DruckenBtnClick()
 {
-    if (printerInstalled)
-        PrintInto(*printer);
-    else
+    if (!printerInstalled) {
         ExportPdf(TPdfKind::Plain);
+        return;
+    }
+    // Every page once, whatever the print dialog chose last time.
+    printer->setPrintRange(QPrinter::AllPages);
+    printer->setCopyCount(1);
+    PrintInto(*printer);
+}
+
+void TPreviewTab::Drucken1Click()
+{
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize |
+                      QAbstractPrintDialog::PrintCurrentPage);
+    dialog.setMinMax(1, std::max(1, preview->PageCount(Context())));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The dialog may have chosen another printer or paper: the preview follows.
+    PaintBox1Paint();
+    if (!accepted)
+        return;
+    if (printer->printRange() == QPrinter::CurrentPage) {
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(SeiteEd->value(), SeiteEd->value());
+    }
+    PrintInto(*printer);
 }
 
 void TPreviewTab::AlsPDFexportieren1Click() { ExportPdf(TPdfKind::Plain); }
@@ -376,6 +400,8 @@ void TPreviewTab::Druckereinrichten1Click()
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
         dialog.exec();
     }
+    // Another printer or paper lays the pages out anew.
+    PaintBox1Paint();
 }
 
 void TPreviewTab::ShowError(const QString &title, const TError &error)

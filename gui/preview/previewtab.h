@@ -29,7 +29,9 @@ public:
     ~TPreviewTab() override;
 
     // The commands of the menu "Datei" and the button bar.
+    // "Drucken": every page, once. "Drucken...": what the print dialog says.
     void DruckenBtnClick();
+    void Drucken1Click();
     void Druckereinrichten1Click();
     void AlsPDFexportieren1Click();
     void AlsausfuellbaresPDFexportieren1Click();

@@ -80,6 +80,59 @@ TEST_F(PrintTest, PrintLoopPrintsEveryPage)
     }
 }
 
+// Which form page each printed page shows: "Feld n" stands alone on page n.
+QStringList PrintedFields(const QString &pdf)
+{
+    QStringList fields;
+    static const QRegularExpression label(QStringLiteral("Feld \\d"));
+    for (const QString &text : PdfPageTexts(pdf))
+        fields << label.match(text).captured();
+    return fields;
+}
+
+TEST_F(PrintTest, PrintLoopPrintsTheRangeAndCopiesOfTheDialog)
+{
+    TTestForm f;
+    f.Kat("A");
+    for (int i = 1; i <= 5; ++i)
+        f.Text(QStringLiteral("Feld %1").arg(i), 18, 20);
+    struct Case {
+        int from, to; // 0, 0: all pages
+        int copies;
+        bool collated;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        {0, 0, 1, true, {"Feld 1", "Feld 2", "Feld 3", "Feld 4", "Feld 5"}},
+        {2, 4, 1, true, {"Feld 2", "Feld 3", "Feld 4"}},
+        {2, 3, 2, true, {"Feld 2", "Feld 3", "Feld 2", "Feld 3"}},
+        {2, 3, 2, false, {"Feld 2", "Feld 2", "Feld 3", "Feld 3"}},
+        // A range past the form is cut to it; one wholly past it prints nothing.
+        {4, 9, 1, true, {"Feld 4", "Feld 5"}},
+        {7, 9, 1, true, {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        QPageLayout paper;
+        PaperLayout(QStringLiteral("A4"), &paper);
+        QPrinter printer(QPrinter::HighResolution);
+        SetUpPdfPrinter(printer, paper, 300);
+        const QString out = dir.filePath(QStringLiteral("range%1.pdf").arg(++n));
+        printer.setOutputFileName(out);
+        if (c.from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        printer.setCopyCount(c.copies);
+        printer.setCollateCopies(c.collated);
+        EXPECT_EQ(PrintForm(printer, f.Context(), QStringLiteral("Formular drucken")), c.printed.size()) << n;
+        if (c.printed.isEmpty())
+            EXPECT_FALSE(QFile::exists(out)) << n;
+        else
+            EXPECT_EQ(PrintedFields(out).join(u',').toStdString(), c.printed.join(u',').toStdString()) << n;
+    }
+}
+
 TEST_F(PrintTest, PdfWithoutATemporaryFolderNamesTheFileAskedFor)
 {
     TTestForm f;
