@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -44,14 +45,16 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
     if (laidOut)
         *laidOut = pages.Layout();
     // An empty form still prints its one page of header and footer.
-    int first = 1;
-    int last = std::max(1, pages.PageCount());
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = printer.fromPage();
-        if (printer.toPage() > 0)
-            last = std::min(last, printer.toPage());
-    }
-    if (first > last)
+    const int count = std::max(1, pages.PageCount());
+    // The pages the dialog chose ("2-4", "1,3"), in the order it asked for.
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    QList<int> chosen;
+    for (int page = 1; page <= count; ++page)
+        if (ranges.isEmpty() || ranges.contains(page))
+            chosen.append(page);
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(chosen.begin(), chosen.end());
+    if (chosen.isEmpty())
         return 0;
     // A print system makes the copies itself; a PDF file gets each one drawn.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
@@ -67,10 +70,10 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
     };
     if (collated) {
         for (int copy = 0; copy < copies; ++copy)
-            for (int page = first; page <= last; ++page)
+            for (int page : chosen)
                 draw(page);
     } else {
-        for (int page = first; page <= last; ++page)
+        for (int page : chosen)
             for (int copy = 0; copy < copies; ++copy)
                 draw(page);
     }

@@ -46,8 +46,9 @@ TPrinterPage PrinterPageOf(const QPrinter &printer);
 // "Formular drucken", in the interface language; a PDF printer writes it as
 // the file's Title) and the form is laid out once at the printer's
 // resolution and zoom 100; the pages the printer's range names (all of them,
-// or from…to, cut to the form's pages) are drawn with a new printer page
-// between them. The printer page replaces ctx.printer. A printer that makes
+// or its page ranges such as "2-4,7", cut to the form's pages), last page
+// first when the printer's page order says so, are drawn with a new printer
+// page between them. The printer page replaces ctx.printer. A printer that makes
 // no copies itself (a PDF file) gets its copyCount copies drawn, collated or
 // page by page as it says. Returns the number of pages drawn, or 0 when the
 // range holds none of the form's pages or the job could not be started. The

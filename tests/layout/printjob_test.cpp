@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPageRanges>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -97,19 +98,22 @@ TEST_F(PrintTest, PrintLoopPrintsTheRangeAndCopiesOfTheDialog)
     for (int i = 1; i <= 5; ++i)
         f.Text(QStringLiteral("Feld %1").arg(i), 18, 20);
     struct Case {
-        int from, to; // 0, 0: all pages
+        const char *pages; // as typed in the print dialog; "" for all
         int copies;
         bool collated;
+        bool reversed;
         QStringList printed;
     };
     const Case cases[] = {
-        {0, 0, 1, true, {"Feld 1", "Feld 2", "Feld 3", "Feld 4", "Feld 5"}},
-        {2, 4, 1, true, {"Feld 2", "Feld 3", "Feld 4"}},
-        {2, 3, 2, true, {"Feld 2", "Feld 3", "Feld 2", "Feld 3"}},
-        {2, 3, 2, false, {"Feld 2", "Feld 2", "Feld 3", "Feld 3"}},
+        {"", 1, true, false, {"Feld 1", "Feld 2", "Feld 3", "Feld 4", "Feld 5"}},
+        {"2-4", 1, true, false, {"Feld 2", "Feld 3", "Feld 4"}},
+        {"1,3,5", 1, true, false, {"Feld 1", "Feld 3", "Feld 5"}},
+        {"2-3", 2, true, false, {"Feld 2", "Feld 3", "Feld 2", "Feld 3"}},
+        {"2-3", 2, false, false, {"Feld 2", "Feld 2", "Feld 3", "Feld 3"}},
+        {"", 1, true, true, {"Feld 5", "Feld 4", "Feld 3", "Feld 2", "Feld 1"}},
         // A range past the form is cut to it; one wholly past it prints nothing.
-        {4, 9, 1, true, {"Feld 4", "Feld 5"}},
-        {7, 9, 1, true, {}},
+        {"4-9", 1, true, false, {"Feld 4", "Feld 5"}},
+        {"7-9", 1, true, false, {}},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -119,10 +123,11 @@ TEST_F(PrintTest, PrintLoopPrintsTheRangeAndCopiesOfTheDialog)
         SetUpPdfPrinter(printer, paper, 300);
         const QString out = dir.filePath(QStringLiteral("range%1.pdf").arg(++n));
         printer.setOutputFileName(out);
-        if (c.from > 0) {
+        if (*c.pages) {
             printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(c.from, c.to);
+            printer.setPageRanges(QPageRanges::fromString(QString::fromLatin1(c.pages)));
         }
+        printer.setPageOrder(c.reversed ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
         printer.setCopyCount(c.copies);
         printer.setCollateCopies(c.collated);
         EXPECT_EQ(PrintForm(printer, f.Context(), QStringLiteral("Formular drucken")), c.printed.size()) << n;
