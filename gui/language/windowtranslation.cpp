@@ -229,6 +229,13 @@ void TranslateComponents(TTranslation &translation, QObject *root)
     }
 }
 
+QLocale InterfaceLocale(int language)
+{
+    static const char *const names[] = {"de", "en", "fr", "nl"};
+    return language >= 0 && language < int(std::size(names)) ? QLocale(QLatin1String(names[language]))
+                                                             : QLocale(QLocale::German);
+}
+
 void LoadToolkitTranslation(int language)
 {
     // One toolkit language at a time: a new choice replaces the last one.
@@ -237,11 +244,10 @@ void LoadToolkitTranslation(int language)
         QCoreApplication::removeTranslator(installed);
         delete installed;
     }
-    static const char *const names[] = {"de", "en", "fr", "nl"};
-    if (language < 0 || language >= int(std::size(names)))
+    if (language < 0 || language > 3)
         return;
     auto *toolkit = new QTranslator(QCoreApplication::instance());
-    if (!toolkit->load(QLocale(QLatin1String(names[language])), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!toolkit->load(InterfaceLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(toolkit)) {
         delete toolkit;

@@ -2,6 +2,8 @@
 // The start-up walk that passes every text of every window once through the
 // translation table.
 
+#include <QLocale>
+
 class QObject;
 class TTranslation;
 
@@ -18,3 +20,6 @@ void TranslateComponents(TTranslation &translation, QObject *root = nullptr);
 // languages, and a language whose file is missing, keep the toolkit's
 // English.
 void LoadToolkitTranslation(int language);
+// The locale of interface language `language` (0 German … 3 Dutch): how
+// numbers are written and typed ("7,00" or "7.00").
+QLocale InterfaceLocale(int language);

@@ -26,7 +26,13 @@ int main(int argc, char **argv)
         std::fputs("formidex: Qt's options for the window take one dash (-platform, -style)\n", stderr);
         return 2;
     }
+    // The desktop's own file, colour and font dialogs, unless Qt's are asked
+    // for (scripted tests and screenshots fill Qt's in).
+    if (!qEnvironmentVariableIsEmpty("FORMIDEX_QT_DIALOGS"))
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
+    // The desktop entry the window belongs to: its icon and name in task bars.
+    QGuiApplication::setDesktopFileName(QStringLiteral("formidex"));
     StartUp();
     QString windowFile;
     if (const std::optional<int> code = RunCommandLine(app.arguments(), windowFile))

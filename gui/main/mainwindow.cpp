@@ -8,6 +8,7 @@
 #include "gui/language/windowtranslation.h"
 #include "gui/main/aboutbox.h"
 #include "gui/main/formsession.h"
+#include "gui/main/recentfiles.h"
 #include "gui/pictures/picturetabs.h"
 #include "gui/preview/previewtab.h"
 #include "gui/settings/layouttab.h"
@@ -23,10 +24,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -43,6 +46,15 @@ void InstallOutOfMemoryBox()
 
 namespace {
 
+// The program's icon in every size it ships in.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/formidex.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 constexpr int kClientWidth = 764;
 constexpr int kClientHeight = 582;
 const QString kProjectFilter = QStringLiteral("Formidex (*.fdx)");
@@ -52,8 +64,6 @@ QFileDialog *ProjectDialog(QWidget *parent, const QString &name, QFileDialog::Ac
     auto *dialog = new QFileDialog(parent);
     dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    // The same dialog on every desktop, and one the tests can fill in.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setNameFilter(kProjectFilter);
@@ -138,6 +148,11 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, co
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Where the user left the window last time, maximised or not.
+    const std::unique_ptr<QSettings> user = UserSettings();
+    restoreGeometry(user->value(QStringLiteral("MainWindow/geometry")).toByteArray());
+    restoreState(user->value(QStringLiteral("MainWindow/state")).toByteArray());
+    setWindowIcon(ProgramIcon());
 }
 
 TMainForm::~TMainForm()
@@ -158,6 +173,10 @@ void TMainForm::CreateMenus()
     Speichern1 = MenuItem(datei, "Speichern1", QStringLiteral("Speichern"), QKeySequence(QStringLiteral("Ctrl+S")));
     Speichernunter1 = MenuItem(datei, "Speichernunter1", QStringLiteral("Speichern unter..."),
                                QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QMenu *recent = datei->addMenu(QStringLiteral("Zuletzt geöffnet"));
+    recent->setObjectName(QStringLiteral("ZuletztGeoeffnet1"));
+    recentFiles = new TRecentFiles(recent, this);
+    connect(recentFiles, &TRecentFiles::fileChosen, this, &TMainForm::OpenRecentFile);
     datei->addSeparator();
     Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("Drucken..."), QKeySequence(QStringLiteral("Ctrl+P")));
     Druckereinrichten1 = MenuItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten"));
@@ -291,11 +310,18 @@ void TMainForm::FormShow()
     session->Translation().language = options.languagesetto;
     options.language = options.languagesetto;
     LoadToolkitTranslation(session->Translation().language);
+    // Numbers as the interface language writes them, not as the system
+    // locale does; dialogs are windows of their own and take the default.
+    const QLocale locale = InterfaceLocale(session->Translation().language);
+    QLocale::setDefault(locale);
+    setLocale(locale);
     if (session->Translation().language != 0)
         TranslateComponents(session->Translation());
     QApplication::setApplicationDisplayName(
         session->Translation().TranslateText(QApplication::applicationDisplayName()));
     session->Doc().maincap = windowTitle();
+    // After the start-up translation: file names are not texts to translate.
+    recentFiles->Show();
     session->Doc().SetUnChanged();
     // A file named on the command line that cannot be read is told as
     // "Öffnen..." tells it; what could be read stays for rescue.
@@ -324,9 +350,28 @@ void TMainForm::Timer1Timer()
         ShowError(ffnen1->text(), error);
 }
 
+void TMainForm::OpenRecentFile(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        recentFiles->Remove(path);
+        QMessageBox::warning(
+            this, ffnen1->text(),
+            session->Text(Tx("Die Datei „%1“ gibt es nicht mehr; sie wurde aus „Zuletzt geöffnet“ genommen.", {path})),
+            QMessageBox::Ok);
+        return;
+    }
+    if (!AskToSave())
+        return;
+    TError error;
+    if (!OpenFileWithName(path, &error))
+        ShowError(ffnen1->text(), error);
+}
+
 bool TMainForm::OpenFileWithName(const QString &path, TError *error)
 {
     const bool ok = ::OpenFileWithName(path, session->Doc(), session->Settings(), error);
+    if (ok)
+        recentFiles->Add(path);
     session->AnnounceReplaced();
     session->AnnounceSettingsReplaced();
     session->AnnounceChanged();
@@ -387,7 +432,7 @@ bool TMainForm::SaveFile()
     TError error;
     const bool ok = SaveTheFile(doc, session->Settings(), &error);
     if (ok)
-        session->DocumentSaved();
+        DocumentSaved();
     else
         ShowError(session->Message(msgSaveTitle), error);
     return ok;
@@ -402,9 +447,15 @@ void TMainForm::SaveAsBtnClick()
     doc.afilename = name;
     TError error;
     if (SaveTheFile(doc, session->Settings(), &error))
-        session->DocumentSaved();
+        DocumentSaved();
     else
         ShowError(session->Message(msgSaveTitle), error);
+}
+
+void TMainForm::DocumentSaved()
+{
+    session->DocumentSaved();
+    recentFiles->Add(session->Doc().afilename);
 }
 
 void TMainForm::EndeBtnClick() { close(); }
@@ -425,7 +476,13 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::FormCloseQuery() { return AskToSave(); }
 
-void TMainForm::FormClose() { SaveOptions(session->Options(), session->DataFolder()); }
+void TMainForm::FormClose()
+{
+    SaveOptions(session->Options(), session->DataFolder());
+    const std::unique_ptr<QSettings> user = UserSettings();
+    user->setValue(QStringLiteral("MainWindow/geometry"), saveGeometry());
+    user->setValue(QStringLiteral("MainWindow/state"), saveState());
+}
 
 void TMainForm::ShowError(const QString &title, const TError &error)
 {

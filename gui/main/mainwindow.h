@@ -18,6 +18,7 @@ class TFelderTab;
 class TFormSession;
 class TLanguageMenu;
 class TPreviewTab;
+class TRecentFiles;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -49,6 +50,8 @@ public:
     bool OpenFileWithName(const QString &path, TError *error = nullptr);
     // The unsaved-changes question; true when the caller may go on.
     bool AskToSave();
+    // A file of "Zuletzt geöffnet"; one that is gone leaves the list with a message.
+    void OpenRecentFile(const QString &path);
     // The document was replaced from outside the window's commands: every
     // tab shows it and the undo history starts again.
     void DocumentReplaced();
@@ -62,6 +65,8 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
+    // The document saved under its name, which goes first in "Zuletzt geöffnet".
+    void DocumentSaved();
 
     void CreateMenus();
     void CreateEditMenu();
@@ -74,6 +79,7 @@ private:
     QStringList arguments;
     QString shippedFolder;
     TFormSession *session;
+    TRecentFiles *recentFiles = nullptr;
     bool infirst = false;
 
     QPushButton *OpenBtn, *SaveBtn, *SaveAsBtn, *DruckenBtn, *EndeBtn;

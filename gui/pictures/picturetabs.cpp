@@ -121,7 +121,7 @@ THintergrundTab::THintergrundTab(TFormSession &session, QWidget *parent) : QWidg
     grid->setColumnStretch(3, 1);
 
     FilenameEdit2->setFilter(QtFileFilter(QString::fromLatin1(GetDIBOpenFilter())));
-    binding = new TSettingBinding(session.Settings(), this);
+    binding = new TSettingBinding(session, this);
     // After the binding: the record holds the new value when the picture is rebuilt.
     connect(FilenameEdit2, &TFilenameEdit::textChanged, this, &THintergrundTab::FilenameEdit2Change);
     connect(findChild<QCheckBox *>(QStringLiteral("GrayScaleCheck")), &QCheckBox::toggled, this,
@@ -155,7 +155,7 @@ TLogoTab::TLogoTab(TFormSession &session, QWidget *parent) : QWidget(parent), se
     grid->setColumnStretch(3, 1);
 
     FilenameEdit1->setFilter(QtFileFilter(QString::fromLatin1(GetDIBOpenFilter())));
-    binding = new TSettingBinding(session.Settings(), this);
+    binding = new TSettingBinding(session, this);
     connect(FilenameEdit1, &TFilenameEdit::textChanged, this, &TLogoTab::FilenameEdit1Change);
     connect(&session, &TFormSession::settingsReplaced, this, [this] {
         binding->Refresh();

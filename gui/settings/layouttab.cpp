@@ -69,7 +69,11 @@ public:
         auto *e = new QPushButton(caption, page);
         e->setObjectName(QString::fromLatin1(name));
         e->setMinimumWidth(260);
-        grid->addWidget(e, row++, 0, 1, 2, Qt::AlignLeft);
+        grid->addWidget(e, row, 0, 1, 2, Qt::AlignLeft);
+        // The font the button holds, filled in by the binding.
+        auto *font = new QLabel(page);
+        font->setObjectName(e->objectName() + QStringLiteral("Font"));
+        grid->addWidget(font, row++, 2, 1, 2);
         return e;
     }
     // Hides the widgets of the last `rows` rows: settings that are stored but never shown.
@@ -201,6 +205,6 @@ TLayoutTab::TLayoutTab(TFormSession &session, QWidget *parent) : QWidget(parent)
         sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n++));
         PageControl2->addTab(sheet, caption);
     }
-    binding = new TSettingBinding(session.Settings(), this);
+    binding = new TSettingBinding(session, this);
     connect(&session, &TFormSession::settingsReplaced, binding, &TSettingBinding::Refresh);
 }

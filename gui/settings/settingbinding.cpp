@@ -4,6 +4,7 @@
 
 #include "gui/settings/settingbinding.h"
 
+#include "gui/main/formsession.h"
 #include "gui/widgets/filenameedit.h"
 #include "gui/widgets/swatch.h"
 #include "layout/fonts.h"
@@ -11,8 +12,11 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,12 +34,24 @@ const char *const kFontButtons[10] = {nullptr,     "BitBtnXP3", "BitBtnXP4", "Bi
 // The radio buttons of a choice setting, by the index they stand for.
 const char *const kBildAlignButtons[3] = {"BildLinks", "BildZentr", "BildRechts"};
 
-// The font dialog lists the faces installed here: a Windows face is shown
-// as the face that stands in for it.
+// The face and style that print a setting: a Windows face may be stood in
+// for by another one installed here.
+QFontInfo PrintedFace(const TFontSetting &setting) { return QFontInfo(MakeFont(setting, 100)); }
+
+// The font dialog lists the faces installed here: a Windows face is shown as
+// the face and style that stand in for it (Arial Black as "DejaVu Sans Bold",
+// not as a weight the stand-in lacks, which the dialog would show as its
+// first style).
 QFont ShownFont(const TFontSetting &setting)
 {
-    QFont font = MakeFont(setting, 100);
-    font.setFamily(QFontInfo(font).family());
+    const QFont wanted = MakeFont(setting, 100);
+    const QFontInfo printed(wanted);
+    QFont font = QFontDatabase::font(printed.family(), printed.styleName(), wanted.pointSize());
+    if (font.family() != printed.family())
+        font = wanted;
+    font.setPointSize(wanted.pointSize());
+    font.setUnderline(wanted.underline());
+    font.setStrikeOut(wanted.strikeOut());
     return font;
 }
 
@@ -65,7 +81,8 @@ TFontSetting TakeFont(const TFontSetting &old, const QFont &shown, const QFont &
 
 } // namespace
 
-TSettingBinding::TSettingBinding(TLayoutSettings &record, QWidget *page) : QObject(page), settings(record), page(page)
+TSettingBinding::TSettingBinding(TFormSession &session, QWidget *page)
+    : QObject(page), session(session), settings(session.Settings()), page(page)
 {
     for (const TSettingInfo &info : LayoutSettingList()) {
         const QString name = QString::fromLatin1(info.name);
@@ -158,6 +175,12 @@ TSettingBinding::TSettingBinding(TLayoutSettings &record, QWidget *page) : QObje
                 break;
             connect(button, &QPushButton::clicked, this, [this, n] { FontButtonClick(n); });
             ++fontCount;
+            if (auto *label = page->findChild<QLabel *>(button->objectName() + QStringLiteral("Font")))
+                fontLabels.push_back([this, n, button, label] {
+                    const QString text = FontDescription(*settings.Font(n));
+                    label->setText(text);
+                    button->setAccessibleDescription(text);
+                });
             break;
         }
         case TSettingType::Choice: {
@@ -183,6 +206,10 @@ TSettingBinding::TSettingBinding(TLayoutSettings &record, QWidget *page) : QObje
         }
         }
     }
+    // The font labels speak the interface language, which is ready once the
+    // window is: they are filled in when their page is shown.
+    if (!fontLabels.empty())
+        page->installEventFilter(this);
     Refresh();
 }
 
@@ -192,6 +219,37 @@ void TSettingBinding::Refresh()
     // value, and the picture handlers run once afterwards, not once per control.
     for (const auto &refresh : refreshers)
         refresh();
+    if (page->isVisible())
+        ShowFonts();
+}
+
+void TSettingBinding::ShowFonts()
+{
+    for (const auto &show : fontLabels)
+        show();
+}
+
+bool TSettingBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == page && event->type() == QEvent::Show)
+        ShowFonts();
+    return QObject::eventFilter(watched, event);
+}
+
+QString TSettingBinding::FontDescription(const TFontSetting &setting) const
+{
+    QStringList parts{setting.name, QStringLiteral("%1 pt").arg(setting.size)};
+    const std::pair<uint8_t, const char *> styles[] = {
+        {fsBold, "fett"}, {fsItalic, "kursiv"}, {fsUnderline, "unterstrichen"}, {fsStrikeOut, "durchgestrichen"}};
+    for (const auto &[bit, word] : styles)
+        if (setting.style & bit)
+            parts << session.Text(Tx(word));
+    QString text = parts.join(QStringLiteral(", "));
+    const QFontInfo printed = PrintedFace(setting);
+    if (printed.family().compare(setting.name, Qt::CaseInsensitive) != 0)
+        text += QStringLiteral(" – ") +
+                session.Text(Tx("gedruckt in %1", {printed.family() + QLatin1Char(' ') + printed.styleName()}));
+    return text;
 }
 
 void TSettingBinding::FontButtonClick(int n)
@@ -199,13 +257,14 @@ void TSettingBinding::FontButtonClick(int n)
     if (!FontDialog[n]) {
         FontDialog[n] = new QFontDialog(page);
         FontDialog[n]->setObjectName(QStringLiteral("FontDialog%1").arg(n));
-        FontDialog[n]->setOption(QFontDialog::DontUseNativeDialog);
     }
     TFontSetting &setting = *settings.Font(n);
     FontDialog[n]->setCurrentFont(ShownFont(setting));
     const QFont shown = FontDialog[n]->currentFont();
-    if (FontDialog[n]->exec() == QDialog::Accepted)
+    if (FontDialog[n]->exec() == QDialog::Accepted) {
         setting = TakeFont(setting, shown, FontDialog[n]->selectedFont());
+        Refresh();
+    }
 }
 
 void TSettingBinding::ShapeMouseDown(TShape *shape)
@@ -213,7 +272,6 @@ void TSettingBinding::ShapeMouseDown(TShape *shape)
     if (!ColorDialog1) {
         ColorDialog1 = new QColorDialog(page);
         ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
-        ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
     }
     ColorDialog1->setCurrentColor(ResolveColor(shape->Color()));
     if (ColorDialog1->exec() == QDialog::Accepted)

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QSettings>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,7 @@ struct TLangWindow {
     QString Path(const QString &name) const { return dir.filePath(name); }
     void Start()
     {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         window =
             std::make_unique<TMainForm>(QStringList(), dir.path() + QLatin1Char('/'), dir.path() + QLatin1Char('/'));
         window->show();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 TModalScript::TModalScript()
@@ -75,6 +76,10 @@ void WaitFor(const TModalScript &script) { QTRY_COMPARE_WITH_TIMEOUT(script.Pend
 
 TWindowFixture::TWindowFixture(const QStringList &arguments, bool keepOffer)
 {
+    // Qt's own dialogs, which the scripts fill in, on any desktop.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The user's configuration (window state, recent files) of this window alone.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     const QString shipped = dir.filePath(QStringLiteral("shipped"));
     if (!QDir().mkpath(shipped))
         qWarning("no folder %s", qPrintable(shipped));
