@@ -177,6 +177,7 @@ private slots:
     void copyAndPasteBetweenTwoWindows();
     void cutAndPasteACategory();
     void undoAndRedoShowTheirSelection();
+    void undoOfAPasteShowsTheCategoryPastedInto();
     void typingBackToTheStartLeavesNoStep();
 };
 
@@ -1005,6 +1006,32 @@ void EditCommandsTest::undoAndRedoShowTheirSelection()
     QCOMPARE(SelectedProds(w), (QList<int>{1, 2}));
     QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")),
              (QStringList{QStringLiteral("b2"), QStringLiteral("b1"), QStringLiteral("b3")}));
+}
+
+void EditCommandsTest::undoOfAPasteShowsTheCategoryPastedInto()
+{
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    Load(w, {{QStringLiteral("K1"), {QStringLiteral("a1"), QStringLiteral("a2")}},
+             {QStringLiteral("K2"), {QStringLiteral("b1")}}});
+    SelectKat(w, 0);
+    SelectFields(w, {1});
+    Ctl<QAction>(w, "Kopieren1")->trigger();
+    SelectKat(w, 1);
+    SelectFields(w, {0});
+    Ctl<QAction>(w, "Einfgen1")->trigger();
+    QCOMPARE(FieldNames(w, 1), (QStringList{QStringLiteral("b1"), QStringLiteral("a2")}));
+    // Back in K1, the undo shows K2 as it was before the paste.
+    SelectKat(w, 0);
+    Ctl<QAction>(w, "Rckgngig1")->trigger();
+    QCOMPARE(SelectedKat(w), 1);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), QStringList{QStringLiteral("b1")});
+    QCOMPARE(SelectedProds(w), QList<int>{0});
+    SelectKat(w, 0);
+    Ctl<QAction>(w, "Wiederholen1")->trigger();
+    QCOMPARE(SelectedKat(w), 1);
+    QCOMPARE(Rows(Ctl<QTreeWidget>(w, "ListView1")), (QStringList{QStringLiteral("b1"), QStringLiteral("a2")}));
+    QCOMPARE(SelectedProds(w), QList<int>{1});
 }
 
 void EditCommandsTest::typingBackToTheStartLeavesNoStep()
