@@ -130,6 +130,10 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &dataFolder, co
     }
     column->addWidget(PageControl1, 1);
     setCentralWidget(client);
+    // The style's list frames are lines of one device pixel, which a
+    // fractional scale (1.5) rounds away on some sides; a border of one
+    // logical pixel is filled and keeps all four at every scale.
+    client->setStyleSheet(QStringLiteral("QAbstractItemView { border: 1px solid palette(mid); }"));
     connect(session, &TFormSession::fieldRequested, PageControl1,
             [this] { PageControl1->setCurrentWidget(felderTab); });
 
