@@ -21,7 +21,10 @@ tag=formidex-test-$$
 conf=/etc/cups/cups-pdf-$tag.conf
 cupsd_pid=
 cleanup() {
-  [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null && wait "$cupsd_pid" 2>/dev/null
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
   rm -f "$conf"
   [ -n "${KEEP_CUPS_ROOT:-}" ] || rm -rf "$root"
 }
