@@ -160,7 +160,9 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
   state=$(dpkg-query --admindir="$admin" --show --showformat='${Status}' formidex 2>&1)
   [ "$state" = "install ok installed" ] || fail "after dpkg --install formidex is '$state'"
-  for path in /usr/bin/formidex "$private/libdibkit3.so" /usr/share/doc/formidex/copyright; do
+  # None that a path-exclude of a slim system (documents, manual pages)
+  # would leave out.
+  for path in /usr/bin/formidex "$private/libdibkit3.so" /usr/share/formidex/test.fdx; do
     [ -f "$scratch$path" ] || fail "dpkg --install left out $path"
   done
   "${dpkg[@]}" --purge formidex >"$tmp/dpkg.log" 2>&1 || fail "dpkg --purge: $(cat "$tmp/dpkg.log")"
