@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The designer as a desktop citizen: installed with cmake --install into a
 # scratch prefix that serves as XDG_DATA_HOME, its entry is valid, its icons
-# have the sizes of their folders, a .fdx file has the Formidex type and the
-# Formidex entry opens it.
+# have the sizes of their folders, its AppStream metadata and manual page
+# are there, a .fdx file has the Formidex type and the Formidex entry opens
+# it.
 # Usage: desktop_install_test.sh BUILD_DIR SAMPLE.fdx ICON_SIZE...
 set -uo pipefail
 build=$1
@@ -10,7 +11,7 @@ sample=$2
 shift 2
 sizes=("$@")
 
-for tool in desktop-file-validate update-mime-database update-desktop-database xdg-mime gio file; do
+for tool in desktop-file-validate update-mime-database update-desktop-database xdg-mime gio file appstreamcli; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
 done
 
@@ -41,6 +42,15 @@ for size in "${sizes[@]}"; do
     *) fail "$png: $kind" ;;
   esac
 done
+# dibkit3 lies in the program's own folder below lib/, where the loader's
+# cache never looks; the program finds it through its RUNPATH.
+libs=$(cd "$prefix" && find lib* -name 'libdibkit3.so*')
+[[ $libs =~ ^lib/([^/]+/)?formidex/libdibkit3\.so$ ]] || fail "dibkit3 is installed as: $libs"
+[ -f "$share/man/man1/formidex.1.gz" ] || fail "no manual page formidex.1.gz"
+# The AppStream metadata with the entry and icon it names, as a software
+# centre finds them below the prefix.
+out=$(appstreamcli validate-tree --pedantic --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+
 # Only the scratch prefix counts: the data folders are the prefix alone and
 # the configuration folders are empty, so neither a Formidex installed on
 # this machine nor someone's mimeapps.list can answer for it. xdg-mime asks
