@@ -120,8 +120,9 @@ InstallOutcome RunInstallation(const InstallLog &log, const QString &sourceDir, 
             CreateShortcut(group + entry.marker + QStringLiteral(".desktop"), entry.marker, target, destDir);
             if (IsProgramEntry(sourceDir, entry.name)) {
                 outcome.programToStart = target;
-                if (desktopShortcuts && !desktop.isEmpty())
-                    CreateShortcut(desktop + entry.marker + QStringLiteral(".desktop"), entry.marker, target, destDir);
+                if (desktopShortcuts && !desktop.isEmpty() &&
+                    CreateShortcut(desktop + entry.marker + QStringLiteral(".desktop"), entry.marker, target, destDir))
+                    outcome.desktopShortcutMade = true;
             }
         } else if (entry.marker == kMarkerUninstaller && platform.PerUser) {
             CreateShortcut(group + QStringLiteral("Uninstall.desktop"), QStringLiteral("Uninstall"), target, destDir);

@@ -34,6 +34,7 @@ bool IsProgramEntry(const QString &sourceDir, const QString &name);
 struct InstallOutcome {
     QString programToStart; // empty when no entry has a desktop shortcut
     int failedCopies = 0;
+    bool desktopShortcutMade = false; // at least one launcher was written onto the desktop
 };
 
 // Creates destDir with its parents, then installs every entry of log from

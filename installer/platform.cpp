@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <unistd.h>
@@ -86,7 +87,12 @@ Platform Platform::FromEnvironment()
     const QString home =
         WithSlash(qEnvironmentVariableIsEmpty("HOME") ? QDir::homePath() : qEnvironmentVariable("HOME"));
     p.dataHome = XdgFolder("XDG_DATA_HOME", home, QStringLiteral(".local/share"));
-    p.desktopDir = XdgFolder("XDG_DESKTOP_DIR", home, QStringLiteral("Desktop"));
+    // The desktop is where the user's user-dirs.dirs puts it (~/Schreibtisch
+    // on a German desktop); a variable of the same name in the environment,
+    // as a test or a script sets it, comes first.
+    const QString desktop = qEnvironmentVariable("XDG_DESKTOP_DIR");
+    p.desktopDir = WithSlash(
+        QDir::isAbsolutePath(desktop) ? desktop : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     return p;
 }
 

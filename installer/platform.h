@@ -14,7 +14,7 @@ struct Platform {
     bool PerUser = false;
     QString root;       // prefix of the machine-wide paths, without trailing '/'
     QString dataHome;   // $XDG_DATA_HOME or ~/.local/share, with a trailing '/'
-    QString desktopDir; // $XDG_DESKTOP_DIR or ~/Desktop, with a trailing '/'
+    QString desktopDir; // $XDG_DESKTOP_DIR or the user-dirs.dirs desktop, with a trailing '/'
 
     static Platform FromEnvironment();
 

@@ -30,11 +30,25 @@ void PrintError(const QString &text)
 
 } // namespace
 
-QString CompletionText(bool desktopShortcuts, bool startProgram)
+QString CompletionTitle(const InstallOutcome &outcome)
 {
-    QString text = QStringLiteral("The installation is now complete.");
-    text += desktopShortcuts ? QStringLiteral(" A start menu entry and a shortcut on the desktop has been created.")
-                             : QStringLiteral(" A start menu entry has been created.");
+    return outcome.failedCopies == 0 ? QStringLiteral("Installation finished")
+                                     : QStringLiteral("Installation incomplete");
+}
+
+QString CompletionText(const InstallOutcome &outcome, bool startProgram)
+{
+    QString text;
+    if (outcome.failedCopies == 0)
+        text = QStringLiteral("The installation is now complete.");
+    else if (outcome.failedCopies == 1)
+        text = QStringLiteral("The installation is incomplete: 1 file could not be copied.");
+    else
+        text =
+            QStringLiteral("The installation is incomplete: %1 files could not be copied.").arg(outcome.failedCopies);
+    text += outcome.desktopShortcutMade
+                ? QStringLiteral(" A start menu entry and a shortcut on the desktop has been created.")
+                : QStringLiteral(" A start menu entry has been created.");
     if (startProgram)
         text += QStringLiteral(" The program will be started for the first time now.");
     return text;
@@ -89,11 +103,15 @@ void SetupFlow::RunInstallation()
     QApplication::restoreOverrideCursor();
 
     if (!silent) {
-        QMessageBox::information(progress, QStringLiteral("Installation finished"),
-                                 CompletionText(desktopFlag, startFlag));
+        // A program whose copy failed is not there to start.
+        const bool start = startFlag && QFileInfo(outcome.programToStart).isFile();
+        if (outcome.failedCopies == 0)
+            QMessageBox::information(progress, CompletionTitle(outcome), CompletionText(outcome, start));
+        else
+            QMessageBox::warning(progress, CompletionTitle(outcome), CompletionText(outcome, start));
         delete progress;
         progress = nullptr;
-        if (!outcome.programToStart.isEmpty() && startFlag)
+        if (start)
             OpenWithShell(outcome.programToStart, QFileInfo(outcome.programToStart).path());
     } else {
         delete progress;

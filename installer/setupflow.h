@@ -12,8 +12,12 @@
 class ProgressForm;
 class WelcomeForm;
 
-// The text of the box that ends an interactive installation.
-QString CompletionText(bool desktopShortcuts, bool startProgram);
+// The caption and text of the box that ends an interactive installation:
+// complete, or incomplete with the number of files not copied; the desktop
+// shortcut named only when one was made, the program's start only when it
+// follows.
+QString CompletionTitle(const InstallOutcome &outcome);
+QString CompletionText(const InstallOutcome &outcome, bool startProgram);
 
 // The first parameter, exactly "-silent", selects the installation without
 // windows to answer.

@@ -4,11 +4,13 @@
 #include "core/optionsfile.h"
 #include "language/errortext.h"
 #include "language/transtable.h"
+#include "layout/printjob.h"
 #include "layout/startup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -34,8 +36,12 @@ TTranslation *MessageTable()
     return table.get();
 }
 
+// A text of the command line's own in the interface language.
+QString Say(const TText &text) { return TextOf(text, MessageTable()); }
+
 // An option of the modes: a value or, without a value name, a switch. A
-// number must lie in lo..hi; the paper is checked when the page is made.
+// number must lie in lo..hi; the paper must be one the printer page knows.
+// The descriptions are German, as the translation table takes them.
 struct TOption {
     const char *name;
     const char *valueName;
@@ -48,12 +54,12 @@ struct TOption {
 constexpr int kMaxDpi = 4800;
 
 const TOption kOptions[] = {
-    {"paper", "A4|A5|Letter", "paper of the printer page, portrait (A4)", nullptr, 0, 0},
-    {"printer-dpi", "N", "printer resolution in dots per inch (600)", &TModeOptions::printerDpi, 1, kMaxDpi},
-    {"page", "N", "draw page N only (every page)", &TModeOptions::page, 1, 100000},
-    {"zoom", "Z", "zoom of the preview in percent (100)", &TModeOptions::zoom, 1, 1000},
-    {"dpi", "N", "screen resolution in dots per inch (96)", &TModeOptions::dpi, 1, kMaxDpi},
-    {"fillable", nullptr, "add a form field on every field box, to fill in on screen", nullptr, 0, 0,
+    {"paper", "A4|A5|Letter", "Papier der Druckerseite, hochkant (A4)", nullptr, 0, 0},
+    {"printer-dpi", "N", "Druckerauflösung in Punkten pro Zoll (600)", &TModeOptions::printerDpi, 1, kMaxDpi},
+    {"page", "N", "nur Seite N zeichnen (jede Seite)", &TModeOptions::page, 1, 100000},
+    {"zoom", "Z", "Zoom der Vorschau in Prozent (100)", &TModeOptions::zoom, 1, 1000},
+    {"dpi", "N", "Bildschirmauflösung in Punkten pro Zoll (96)", &TModeOptions::dpi, 1, kMaxDpi},
+    {"fillable", nullptr, "auf jedes Feldkästchen ein Formularfeld zum Ausfüllen am Bildschirm setzen", nullptr, 0, 0,
      &TModeOptions::fillable},
 };
 
@@ -70,24 +76,33 @@ const TMode kModes[] = {
      "OUT.pdf FILE.fdx",
      2,
      {"paper", "printer-dpi", "fillable"},
-     "print every page into a PDF through the print loop"},
+     "jede Seite über die Druckschleife in ein PDF drucken"},
     {"export-png",
      "PREFIX FILE.fdx",
      2,
      {"page", "zoom", "dpi", "paper", "printer-dpi"},
-     "the preview of one page or of every page as PREFIX-N.png"},
+     "die Vorschau einer Seite oder jeder Seite als PREFIX-N.png"},
     {"layout-json",
      "FILE.fdx",
      1,
      {"zoom", "dpi", "paper", "printer-dpi"},
-     "the layout pass as JSON on standard output"},
-    {"to-json", "FILE.fdx", 1, {}, "the whole form (document and every setting) as JSON on standard output"},
-    {"from-json", "FORM.json OUT.fdx", 2, {}, "the project file of a JSON form; the two are lossless both ways"},
+     "der Layout-Durchlauf als JSON auf der Standardausgabe"},
+    {"to-json",
+     "FILE.fdx",
+     1,
+     {},
+     "das ganze Formular (Dokument und jede Einstellung) als JSON auf der Standardausgabe"},
+    {"from-json",
+     "FORM.json OUT.fdx",
+     2,
+     {},
+     "die Projektdatei eines JSON-Formulars; beide Richtungen sind verlustfrei"},
 };
 
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
-                               QStringLiteral("show this help"));
-const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("show the version"));
+                               QStringLiteral("diese Hilfe zeigen"));
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
+                                  QStringLiteral("die Version zeigen"));
 
 const TOption &OptionNamed(const QString &name)
 {
@@ -157,29 +172,47 @@ int ParseError(const QCommandLineParser &parser, const QStringList &args)
             break;
         }
     }
-    PrintError(QStringLiteral("unknown option %1 (see formidex --help)").arg(written));
+    PrintError(Say(Tx("unbekannte Option %1 (siehe formidex --help)", {written})));
     return 2;
+}
+
+// "usage: LINE" in the interface language, and the later lines of the usage
+// indented below its first.
+QString UsageText(const QStringList &lines)
+{
+    const QString first = Say(Tx("Aufruf: %1", {lines.value(0)}));
+    const QString indent(std::max<qsizetype>(0, first.size() - lines.value(0).size()), QLatin1Char(' '));
+    QString text = first + QLatin1Char('\n');
+    for (const QString &line : lines.mid(1))
+        text += indent + line + QLatin1Char('\n');
+    return text;
 }
 
 QString HelpText()
 {
-    QString text = QStringLiteral("Usage: formidex [FILE.fdx]\n");
+    QStringList usage{QStringLiteral("formidex [FILE.fdx]")};
     for (const TMode &m : kModes)
-        text += QStringLiteral("       ") + UsageLine(m) + QLatin1Char('\n');
-    text += QStringLiteral("\nStarts the form designer, optionally opening FILE.fdx, or runs one mode without "
-                           "a display.\n\nModes:\n");
+        usage << UsageLine(m);
+    QString text = UsageText(usage);
+    text += QLatin1Char('\n') +
+            Say(Tx("Startet den Formular-Designer, auf Wunsch mit FILE.fdx, oder führt einen Modus ohne Bildschirm "
+                   "aus.")) +
+            QStringLiteral("\n\n") + Say(Tx("Modi:")) + QLatin1Char('\n');
     auto entry = [&text](const QString &names, const char *description) {
-        text += QStringLiteral("  %1  %2\n").arg(names, -26).arg(QLatin1String(description));
+        text += QStringLiteral("  %1  %2\n").arg(names, -26).arg(Say(Tx(description)));
     };
     for (const TMode &m : kModes)
         entry(QStringLiteral("--") + QLatin1String(m.flag), m.description);
-    text += QStringLiteral("\nOptions of the modes:\n");
+    text += QLatin1Char('\n') + Say(Tx("Optionen der Modi:")) + QLatin1Char('\n');
     for (const TOption &o : kOptions)
         entry(OptionSyntax(o), o.description);
-    text += QStringLiteral("\nOther options:\n");
-    entry(QStringLiteral("-h, --help"), "show this help");
-    entry(QStringLiteral("-v, --version"), "show the version");
-    text += QStringLiteral("\nQt's own options for the window (-platform, -style, ...) are passed on to it.\n");
+    text += QLatin1Char('\n') + Say(Tx("Weitere Optionen:")) + QLatin1Char('\n');
+    entry(QStringLiteral("-h, --help"), "diese Hilfe zeigen");
+    entry(QStringLiteral("-v, --version"), "die Version zeigen");
+    text += QLatin1Char('\n') +
+            Say(Tx("Qts eigene Optionen für das Fenster (-platform, -style, ...) werden an das Fenster "
+                   "weitergegeben.")) +
+            QLatin1Char('\n');
     return text;
 }
 
@@ -203,12 +236,14 @@ void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", te
 
 void PrintError(const TError &error) { PrintError(ErrorText(error, MessageTable())); }
 
+void PrintError(const TText &text) { PrintError(Say(text)); }
+
 bool WriteStandardOutput(const QByteArray &bytes)
 {
     const size_t size = static_cast<size_t>(bytes.size());
     if (std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0)
         return true;
-    PrintError(QStringLiteral("standard output: the output could not be written"));
+    PrintError(Say(Tx("Standardausgabe: die Ausgabe kann nicht geschrieben werden")));
     return false;
 }
 
@@ -260,8 +295,8 @@ TCommandLine ParseCommandLine(const QStringList &args)
         if (!parser.isSet(QString::fromLatin1(m.flag)))
             continue;
         if (mode) {
-            PrintError(QStringLiteral("--%1 and --%2 are two modes; give one")
-                           .arg(QLatin1String(mode->flag), QLatin1String(m.flag)));
+            PrintError(Say(Tx("--%1 und --%2 sind zwei Modi; bitte nur einen angeben",
+                              {QLatin1String(mode->flag), QLatin1String(m.flag)})));
             c.exitCode = 2;
             return c;
         }
@@ -274,15 +309,15 @@ TCommandLine ParseCommandLine(const QStringList &args)
     }
     for (const TOption &o : kOptions) {
         if (parser.isSet(QString::fromLatin1(o.name))) {
-            PrintError(QStringLiteral("--%1 belongs to a mode (see formidex --help)").arg(QLatin1String(o.name)));
+            PrintError(Say(Tx("--%1 gehört zu einem Modus (siehe formidex --help)", {QLatin1String(o.name)})));
             c.exitCode = 2;
             return c;
         }
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        PrintError(QStringLiteral("the window opens one file, not %1").arg(files.size()));
-        std::fputs("usage: formidex [FILE.fdx]\n", stderr);
+        PrintError(Say(Tx("das Fenster öffnet eine Datei, nicht %1", {QString::number(files.size())})));
+        std::fputs(UsageText({QStringLiteral("formidex [FILE.fdx]")}).toUtf8().constData(), stderr);
         c.exitCode = 2;
         return c;
     }
@@ -312,24 +347,31 @@ bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeO
             continue;
         }
         if (!o.number) {
+            // Checked here, so that a wrong paper is a wrong command line
+            // that lists the papers, before any file is read.
             options.paper = parser.value(flag);
+            QPageLayout paper;
+            TError error;
+            if (!PaperLayout(options.paper, &paper, &error)) {
+                PrintError(error);
+                return false;
+            }
             continue;
         }
         bool ok = false;
         const int v = parser.value(flag).toInt(&ok);
         if (!ok || v < o.lo || v > o.hi) {
-            PrintError(QStringLiteral("--%1 needs a whole number from %2 to %3").arg(flag).arg(o.lo).arg(o.hi));
+            PrintError(Say(Tx("--%1 braucht eine ganze Zahl von %2 bis %3",
+                              {flag, QString::number(o.lo), QString::number(o.hi)})));
             return false;
         }
         options.*o.number = v;
     }
     options.files = parser.positionalArguments();
     if (options.files.size() != mode->fileCount) {
-        PrintError(QStringLiteral("--%1 takes %2 file names, got %3")
-                       .arg(modeFlag)
-                       .arg(mode->fileCount)
-                       .arg(options.files.size()));
-        std::fprintf(stderr, "usage: %s\n", UsageLine(*mode).toUtf8().constData());
+        PrintError(Say(Tx("--%1 nimmt %2 Dateinamen, nicht %3",
+                          {modeFlag, QString::number(mode->fileCount), QString::number(options.files.size())})));
+        std::fputs(UsageText({UsageLine(*mode)}).toUtf8().constData(), stderr);
         return false;
     }
     return true;

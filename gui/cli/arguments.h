@@ -47,14 +47,18 @@ struct TModeOptions {
 // Reads the arguments after the flag of mode `mode` ("export-pdf", …): its
 // file names and the options that mode takes. False, after naming the fault
 // on standard error, for an option the mode does not take, a missing or
-// out-of-range value, or a wrong number of file names (then with the mode's
+// out-of-range value, a paper the printer page does not know (then with the
+// papers it knows), or a wrong number of file names (then with the mode's
 // usage line).
 bool ParseModeArguments(const QString &mode, const QStringList &args, TModeOptions &options);
 
 // An engine error on standard error, put into words as the window shows it.
 void PrintError(const TError &error);
-// A line of the command line's own on standard error.
+// A line of the command line's own on standard error, as it stands.
 void PrintError(const QString &text);
+// A text of the command line's own on standard error, in the interface
+// language as the window would show it.
+void PrintError(const TText &text);
 // The output of a mode on standard output; false, after saying so on
 // standard error, when it could not all be written (a full disk, a closed pipe).
 bool WriteStandardOutput(const QByteArray &bytes);

@@ -59,7 +59,7 @@ bool PreviewSize(const TPrinterPage &printer, const TModeOptions &o, int &W, int
     H = size.height();
     if (W > 0 && H > 0)
         return true;
-    PrintError(QStringLiteral("the page comes out empty at %1 dpi and zoom %2").arg(o.dpi).arg(o.zoom));
+    PrintError(Tx("die Seite wird bei %1 dpi und Zoom %2 leer", {QString::number(o.dpi), QString::number(o.zoom)}));
     return false;
 }
 
@@ -103,13 +103,22 @@ int CmdExportPng(const QStringList &args)
     // drawn at the screen resolution and zoom.
     const TRenderContext ctx = form.Context(printer);
     TPreviewPages preview;
+    const int pages = preview.Layout(ctx).pages;
+    // A page the form does not have would come out as an empty picture.
+    if (o.page > pages) {
+        PrintError(pages == 1 ? Tx("--page %1: das Formular hat nur 1 Seite", {QString::number(o.page)})
+                              : Tx("--page %1: das Formular hat nur %2 Seiten",
+                                   {QString::number(o.page), QString::number(pages)}));
+        return 2;
+    }
     const int first = o.page > 0 ? o.page : 1;
-    const int last = o.page > 0 ? o.page : preview.Layout(ctx).pages;
+    const int last = o.page > 0 ? o.page : pages;
     for (int n = first; n <= last; ++n) {
         const QImage image = preview.DrawPart(ctx, o.dpi, o.zoom, n, QRect(0, 0, W, H));
         const QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(n);
         if (image.isNull()) {
-            PrintError(name + QStringLiteral(": no memory for a page of %1 × %2 pixels").arg(W).arg(H));
+            PrintError(FileError(
+                name, Tx("kein Speicher für eine Seite von %1 × %2 Pixeln", {QString::number(W), QString::number(H)})));
             return 1;
         }
         TError error;

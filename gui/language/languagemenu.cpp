@@ -73,9 +73,10 @@ void TLanguageMenu::Nederlands1Click() { ChooseLanguage(3); }
 
 void TLanguageMenu::bersetzen1Click()
 {
-    TranslateForm->FillStringGrid();
-    TranslateForm->exec();
-    ShowRestartBox();
+    // The windows show the texts they were translated with at start: only a
+    // change needs a restart.
+    if (TranslateForm->Edit())
+        ShowRestartBox();
 }
 
 void TLanguageMenu::ShowRestartBox()

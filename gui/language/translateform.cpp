@@ -1,5 +1,6 @@
 #include "gui/language/translateform.h"
 
+#include "language/errortext.h"
 #include "language/transtable.h"
 
 #include <QAbstractButton>
@@ -18,11 +19,14 @@
 namespace {
 
 constexpr int kColumnWidth = 250;
+constexpr int kLanguageColumns = 4;
 
-QString HeaderText(int col)
+// The column's name in the interface language. Not the language menu's
+// names: those stay as each language writes itself.
+QString HeaderText(TTranslation &translation, int col)
 {
-    static const char *const names[] = {"German", "English", "Français", "Nederlands"};
-    return col < 4 ? QString::fromUtf8(names[col]) : QStringLiteral("language%1").arg(col);
+    static const char *const names[] = {"Deutsch (Ausgangstext)", "Englisch", "Französisch", "Niederländisch"};
+    return TextOf(col < kLanguageColumns ? Tx(names[col]) : Tx("Sprache %1", {QString::number(col)}), &translation);
 }
 
 QWidget *Panel(QWidget *parent, int height)
@@ -114,13 +118,30 @@ QString TTranslateForm::UpperAscii(const QString &text)
     return upper;
 }
 
+bool TTranslateForm::Edit()
+{
+    changed = false;
+    FillStringGrid();
+    exec();
+    return changed;
+}
+
 void TTranslateForm::FillStringGrid()
 {
     filling = true;
     const int rows = translation.RowCount();
     StringGrid1->setRowCount(rows + 1);
+    // The spare columns are shown only from the first that holds a text on:
+    // empty, they are nobody's language.
+    shownColumns = kLanguageColumns;
+    for (int r = 0; r < rows; ++r)
+        for (int c = shownColumns; c < kTransColumns; ++c)
+            if (!translation.Cell(r, c).isEmpty())
+                shownColumns = c + 1;
+    for (int c = 0; c < kTransColumns; ++c)
+        StringGrid1->setColumnHidden(c, c >= shownColumns || (c == 0 && FixedColCheck->isChecked()));
     for (int c = 0; c < kTransColumns; ++c) {
-        auto *header = new QTableWidgetItem(HeaderText(c));
+        auto *header = new QTableWidgetItem(HeaderText(translation, c));
         header->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         header->setBackground(palette().button());
         StringGrid1->setItem(0, c, header);
@@ -130,7 +151,7 @@ void TTranslateForm::FillStringGrid()
             StringGrid1->setItem(r + 1, c, new QTableWidgetItem(translation.Cell(r, c)));
         }
     }
-    QStringList german{HeaderText(0)};
+    QStringList german{StringGrid1->item(0, 0)->text()};
     for (int r = 0; r < rows; ++r)
         german << translation.Cell(r, 0);
     StringGrid1->setVerticalHeaderLabels(german);
@@ -139,8 +160,11 @@ void TTranslateForm::FillStringGrid()
 
 void TTranslateForm::StringGrid1SetEditText(int col, int row, const QString &text)
 {
-    if (row >= 1 && row <= translation.RowCount() && col >= 0 && col < kTransColumns)
+    if (row >= 1 && row <= translation.RowCount() && col >= 0 && col < kTransColumns &&
+        translation.Cell(row - 1, col) != text) {
         translation.SetCell(row - 1, col, text);
+        changed = true;
+    }
     translation.SaveTranslation();
 }
 
@@ -150,7 +174,7 @@ void TTranslateForm::FilterBtnClick()
     if (wanted.isEmpty())
         return;
     for (int r = 0; r < StringGrid1->rowCount(); ++r) {
-        for (int c = 0; c < kTransColumns; ++c) {
+        for (int c = 0; c < shownColumns; ++c) {
             const QTableWidgetItem *item = StringGrid1->item(r, c);
             if (!item || !UpperAscii(item->text()).contains(wanted))
                 continue;
@@ -173,8 +197,10 @@ void TTranslateForm::DeleteRowBtnClick()
         const auto answer =
             QMessageBox::question(this, translation.GetMessageText(msgDeleteRowQuestion), translation.Cell(r - 1, 0),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Yes) {
             translation.DeleteRow(r - 1);
+            changed = true;
+        }
     }
     translation.SaveTranslation();
     const int col = StringGrid1->currentColumn();

@@ -17,7 +17,11 @@ class TTranslateForm : public QDialog {
 public:
     TTranslateForm(TTranslation &translation, QWidget *parent = nullptr);
 
-    // Rebuilds the grid from the table: header row 0, table row i in grid row i + 1.
+    // Fills the grid and shows the editor modally; true when a cell was
+    // changed or a row deleted meanwhile.
+    bool Edit();
+    // Rebuilds the grid from the table: header row 0, table row i in grid row
+    // i + 1. Columns past the four languages show only once they hold a text.
     void FillStringGrid();
 
     void FilterBtnClick();
@@ -43,4 +47,6 @@ private:
     QStatusBar *StatusBar1;
     TTranslation &translation;
     bool filling = false;
+    bool changed = false;
+    int shownColumns = 0; // the four languages and the spare columns up to the last used
 };

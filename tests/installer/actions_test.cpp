@@ -183,6 +183,7 @@ TEST_F(Installation, PerUserKeepsEverythingInTheUsersFolders)
     EXPECT_EQ(FileNames(Group()), (std::set<QString>{"Formidex.desktop", "Tool.desktop", "Read me.desktop",
                                                      "nein!.desktop", "Uninstall.desktop"}));
     EXPECT_EQ(FileNames(platform.desktopDir), (std::set<QString>{"Formidex.desktop", "Tool.desktop"}));
+    EXPECT_TRUE(outcome.desktopShortcutMade);
     EXPECT_EQ(ReadFile(Group() + QStringLiteral("Uninstall.desktop")),
               QStringLiteral("[Desktop Entry]\nType=Application\nName=Uninstall\nExec=\"%1unins\"\nPath=%1\n")
                   .arg(dest)
@@ -241,8 +242,20 @@ TEST_F(Installation, WithoutTheDesktopOptionOnlyTheGroupGetsShortcuts)
     RecordingReport report;
     const InstallOutcome outcome = RunInstallation(log, source, dest, false, platform, report);
     EXPECT_TRUE(FileNames(platform.desktopDir).empty());
+    EXPECT_FALSE(outcome.desktopShortcutMade);
     EXPECT_EQ(FileNames(Group()).size(), 5u);
     EXPECT_EQ(outcome.programToStart, dest + QStringLiteral("tool"));
+}
+
+TEST_F(Installation, ADesktopFolderThatIsNotThereGetsNoShortcut)
+{
+    platform.PerUser = true;
+    ASSERT_TRUE(QDir(platform.desktopDir).removeRecursively());
+    RecordingReport report;
+    const InstallOutcome outcome = RunInstallation(log, source, dest, true, platform, report);
+    EXPECT_FALSE(outcome.desktopShortcutMade);
+    EXPECT_FALSE(QFileInfo::exists(platform.desktopDir));
+    EXPECT_EQ(FileNames(Group()).size(), 5u);
 }
 
 TEST_F(Installation, EntryInTwoNewFolderLevelsFailsAndTheRunGoesOn)

@@ -79,6 +79,8 @@ private slots:
     void progressWindow();
     void completionText_data();
     void completionText();
+    void desktopIsTheUserDirsOne_data();
+    void desktopIsTheUserDirsOne();
     void silentOnlyAsTheExactFirstParameter_data();
     void silentOnlyAsTheExactFirstParameter();
     void interactiveRun_data();
@@ -256,25 +258,82 @@ void WindowsTest::progressWindow()
 
 void WindowsTest::completionText_data()
 {
+    QTest::addColumn<int>("failed");
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<bool>("start");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    const QString finished = QStringLiteral("Installation finished");
+    const QString incomplete = QStringLiteral("Installation incomplete");
     const QString done = QStringLiteral("The installation is now complete.");
     const QString both = QStringLiteral(" A start menu entry and a shortcut on the desktop has been created.");
     const QString menu = QStringLiteral(" A start menu entry has been created.");
     const QString first = QStringLiteral(" The program will be started for the first time now.");
-    QTest::newRow("desktop, start") << true << true << done + both + first;
-    QTest::newRow("desktop") << true << false << done + both;
-    QTest::newRow("start") << false << true << done + menu + first;
-    QTest::newRow("neither") << false << false << done + menu;
+    QTest::newRow("desktop, start") << 0 << true << true << finished << done + both + first;
+    QTest::newRow("desktop") << 0 << true << false << finished << done + both;
+    QTest::newRow("start") << 0 << false << true << finished << done + menu + first;
+    QTest::newRow("neither") << 0 << false << false << finished << done + menu;
+    QTest::newRow("one file missing") << 1 << true << false << incomplete
+                                      << QStringLiteral("The installation is incomplete: 1 file could not be copied.") +
+                                             both;
+    QTest::newRow("three files missing") << 3 << false << true << incomplete
+                                         << QStringLiteral(
+                                                "The installation is incomplete: 3 files could not be copied.") +
+                                                menu + first;
 }
 
 void WindowsTest::completionText()
 {
+    QFETCH(int, failed);
     QFETCH(bool, desktop);
     QFETCH(bool, start);
+    QFETCH(QString, title);
     QFETCH(QString, text);
-    QCOMPARE(CompletionText(desktop, start), text);
+    InstallOutcome outcome;
+    outcome.failedCopies = failed;
+    outcome.desktopShortcutMade = desktop;
+    QCOMPARE(CompletionTitle(outcome), title);
+    QCOMPARE(CompletionText(outcome, start), text);
+}
+
+void WindowsTest::desktopIsTheUserDirsOne_data()
+{
+    QTest::addColumn<QByteArray>("userDirs"); // ~/.config/user-dirs.dirs, none when empty
+    QTest::addColumn<QByteArray>("variable"); // XDG_DESKTOP_DIR, unset when empty
+    QTest::addColumn<QString>("desktop");     // below the home folder
+    QTest::newRow("German desktop") << QByteArray("# written by xdg-user-dirs-update\n"
+                                                  "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+                                                  "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n")
+                                    << QByteArray() << "Schreibtisch/";
+    QTest::newRow("no user-dirs.dirs") << QByteArray() << QByteArray() << "Desktop/";
+    QTest::newRow("the variable comes first")
+        << QByteArray("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n") << QByteArray("/HOME/Bureau") << "Bureau/";
+}
+
+void WindowsTest::desktopIsTheUserDirsOne()
+{
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, desktop);
+    QTemporaryDir home;
+    if (!userDirs.isEmpty())
+        QVERIFY(WriteFile(home.filePath(QStringLiteral(".config/user-dirs.dirs")), userDirs));
+    variable.replace("/HOME", home.path().toUtf8());
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedVariable = qgetenv("XDG_DESKTOP_DIR");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    if (variable.isEmpty())
+        qunsetenv("XDG_DESKTOP_DIR");
+    else
+        qputenv("XDG_DESKTOP_DIR", variable);
+    const Platform platform = Platform::FromEnvironment();
+    qputenv("HOME", savedHome);
+    savedVariable.isNull() ? qunsetenv("XDG_DESKTOP_DIR") : qputenv("XDG_DESKTOP_DIR", savedVariable);
+    savedConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", savedConfig);
+    QCOMPARE(platform.desktopDir, home.filePath(desktop));
+    QCOMPARE(platform.GetSpecialFolder(kDesktopDirectory), home.filePath(desktop));
 }
 
 void WindowsTest::silentOnlyAsTheExactFirstParameter_data()
@@ -337,15 +396,28 @@ void WindowsTest::interactiveRun_data()
 {
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<bool>("start");
-    QTest::newRow("desktop, start") << true << true;
-    QTest::newRow("start menu only, no start") << false << false;
+    QTest::addColumn<bool>("desktopExists");
+    QTest::addColumn<bool>("missingFile");
+    QTest::newRow("desktop, start") << true << true << true << false;
+    QTest::newRow("start menu only, no start") << false << false << true << false;
+    QTest::newRow("a file missing") << true << true << true << true;
+    // Asked for, but there is no desktop folder to put the shortcut in.
+    QTest::newRow("no desktop folder") << true << false << false << false;
 }
 
 void WindowsTest::interactiveRun()
 {
     QFETCH(bool, desktop);
     QFETCH(bool, start);
+    QFETCH(bool, desktopExists);
+    QFETCH(bool, missingFile);
     RunFixture f;
+    if (!missingFile) {
+        f.log.entries.pop_back();
+        f.log.EntryCount = 2;
+    }
+    if (!desktopExists)
+        QVERIFY(QDir(f.platform.desktopDir).removeRecursively());
     SetupFlow flow(f.log, f.platform, false);
     QSignalSpy finished(&flow, &SetupFlow::Finished);
     flow.Start();
@@ -367,21 +439,34 @@ void WindowsTest::interactiveRun()
 
     QVERIFY(progressShown);
     QVERIFY(welcomeHidden);
-    QCOMPARE(answerer.boxes.size(), 2u);
-    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Error"));
-    QCOMPARE(answerer.boxes[0].text,
-             QStringLiteral("Error while copying the file \n%1missing.txt\n to \n%2missing.txt ! This probably means "
-                            "that the program is still running. Terminate the program or restart your computer.")
-                 .arg(f.source, f.Dest()));
-    QCOMPARE(answerer.boxes[1].title, QStringLiteral("Installation finished"));
-    QCOMPARE(answerer.boxes[1].text, CompletionText(desktop, start));
-    QCOMPARE(answerer.boxes[1].icon, QMessageBox::Information);
+    QCOMPARE(answerer.boxes.size(), missingFile ? 2u : 1u);
+    if (missingFile) {
+        QCOMPARE(answerer.boxes[0].title, QStringLiteral("Error"));
+        QCOMPARE(answerer.boxes[0].text,
+                 QStringLiteral("Error while copying the file \n%1missing.txt\n to \n%2missing.txt ! This probably "
+                                "means that the program is still running. Terminate the program or restart your "
+                                "computer.")
+                     .arg(f.source, f.Dest()));
+    }
+    const BoxAnswerer::Box &completion = answerer.boxes.back();
+    const bool shortcut = desktop && desktopExists;
+    QCOMPARE(completion.title,
+             missingFile ? QStringLiteral("Installation incomplete") : QStringLiteral("Installation finished"));
+    QCOMPARE(completion.icon, missingFile ? QMessageBox::Warning : QMessageBox::Information);
+    QVERIFY2(completion.text.startsWith(missingFile ? QStringLiteral("The installation is incomplete: 1 file could "
+                                                                     "not be copied.")
+                                                    : QStringLiteral("The installation is now complete.")),
+             qPrintable(completion.text));
+    QCOMPARE(completion.text.contains(QStringLiteral("shortcut on the desktop")), shortcut);
+    QCOMPARE(completion.text.contains(QStringLiteral("will be started")), start);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 0);
     QVERIFY(!flow.Progress());
 
     QVERIFY(QFileInfo::exists(f.Dest() + QStringLiteral("readme.txt")));
-    QCOMPARE(QFileInfo::exists(f.platform.desktopDir + QStringLiteral("Prog.desktop")), desktop);
+    QCOMPARE(QFileInfo::exists(f.platform.desktopDir + QStringLiteral("Prog.desktop")), shortcut);
+    // No desktop folder means no desktop: the installer does not make one.
+    QCOMPARE(QFileInfo::exists(f.platform.desktopDir), desktopExists);
     const QString started = f.Dest() + QStringLiteral("prog.started");
     if (start) {
         // Started in its own folder.

@@ -70,22 +70,24 @@ TEST(CommandLine, AnswersAWrongCommandLineWithExitCodeTwo)
         const char *stderrHas;
     };
     const Case cases[] = {
-        {{"--no-such-option"}, "unknown option --no-such-option"},
-        {{"form.fdx", "-x=1"}, "unknown option -x"},
-        {{"a.fdx", "b.fdx"}, "usage: formidex [FILE.fdx]"},
-        {{"--zoom", "50", "a.fdx"}, "--zoom belongs to a mode"},
-        {{"--to-json", "--from-json", "a.json", "b.fdx"}, "--to-json and --from-json are two modes"},
-        {{"--export-pdf", "only.pdf"}, "usage: formidex --export-pdf OUT.pdf FILE.fdx [--paper A4|A5|Letter]"},
-        {{"--to-json", "a.fdx", "b.fdx"}, "usage: formidex --to-json FILE.fdx\n"},
-        {{"--layout-json", "a.fdx", "--page", "2"}, "unknown option --page"},
+        {{"--no-such-option"}, "unbekannte Option --no-such-option"},
+        {{"form.fdx", "-x=1"}, "unbekannte Option -x"},
+        {{"a.fdx", "b.fdx"}, "Aufruf: formidex [FILE.fdx]"},
+        {{"--zoom", "50", "a.fdx"}, "--zoom gehört zu einem Modus"},
+        {{"--to-json", "--from-json", "a.json", "b.fdx"}, "--to-json und --from-json sind zwei Modi"},
+        {{"--export-pdf", "only.pdf"}, "Aufruf: formidex --export-pdf OUT.pdf FILE.fdx [--paper A4|A5|Letter]"},
+        {{"--to-json", "a.fdx", "b.fdx"}, "Aufruf: formidex --to-json FILE.fdx\n"},
+        {{"--layout-json", "a.fdx", "--page", "2"}, "unbekannte Option --page"},
         {{"--export-png", "p", "a.fdx", "--zoom"}, "--zoom"},
-        {{"--export-png", "p", "a.fdx", "--dpi", "ninety"}, "--dpi needs a whole number from 1 to 4800"},
+        {{"--export-png", "p", "a.fdx", "--dpi", "ninety"}, "--dpi braucht eine ganze Zahl von 1 bis 4800"},
         // A switch of export-pdf alone: no other mode takes it, and it has no value.
-        {{"--export-png", "p", "a.fdx", "--fillable"}, "unknown option --fillable"},
+        {{"--export-png", "p", "a.fdx", "--fillable"}, "unbekannte Option --fillable"},
         {{"--export-pdf", "o.pdf", "a.fdx", "--fillable=yes"}, "--fillable"},
-        {{"--fillable", "a.fdx"}, "--fillable belongs to a mode"},
+        {{"--fillable", "a.fdx"}, "--fillable gehört zu einem Modus"},
+        // The paper is part of the command line: wrong before any file is read.
+        {{"--layout-json", "missing.fdx", "--paper", "A3"}, "Unbekanntes Papierformat „A3“ (A4, A5 oder Letter)"},
         {{"--export-pdf", "o.pdf", "--fillable"},
-         "usage: formidex --export-pdf OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable]\n"},
+         "Aufruf: formidex --export-pdf OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable]\n"},
     };
     for (const Case &c : cases) {
         const TRun r = RunFormidex(c.args);

@@ -67,44 +67,58 @@ TEST_F(ExportModes, ErrorsNameTheFileAndFail)
     garbage.close();
     const QString missing = dir.filePath("missing.fdx");
     const QString out = dir.filePath("x.pdf");
+    // Exit code 2 for a wrong command line, 1 for a file that failed; the
+    // texts are German, as no translation table is loaded here.
     struct Case {
         const char *what;
         std::function<int()> run;
         QString mentions;
+        int code;
     };
     const Case cases[] = {
         {"missing file",
          [&] {
              return CmdExportPdf({out, missing});
          },
-         missing},
-        {"damaged file", [&] { return CmdLayoutJson({garbage.fileName()}); }, garbage.fileName()},
+         missing, 1},
+        {"damaged file", [&] { return CmdLayoutJson({garbage.fileName()}); }, garbage.fileName(), 1},
         {"unknown paper",
          [&] {
              return CmdExportPdf({out, fdx, "--paper", "B5"});
          },
-         "B5"},
+         "Unbekanntes Papierformat „B5“ (A4, A5 oder Letter)", 2},
+        {"unknown paper of a missing file",
+         [&] {
+             return CmdExportPng({out, missing, "--paper", "A3"});
+         },
+         "„A3“ (A4, A5 oder Letter)", 2},
+        {"page beyond the form",
+         [&] {
+             return CmdExportPng({dir.filePath("p"), fdx, "--page", "9"});
+         },
+         "--page 9: das Formular hat nur 1 Seite", 2},
         {"unknown option",
          [&] {
              return CmdExportPng({out, fdx, "--colour"});
          },
-         "--colour"},
+         "--colour", 2},
         {"zoom out of range",
          [&] {
              return CmdExportPng({out, fdx, "--zoom", "0"});
          },
-         "--zoom"},
-        {"missing file name", [&] { return CmdLayoutJson({}); }, "file"},
+         "--zoom", 2},
+        {"missing file name", [&] { return CmdLayoutJson({}); }, "Dateinamen", 2},
         {"unwritable output",
          [&] {
              return CmdExportPdf({dir.filePath("no/such/dir/x.pdf"), fdx});
          },
-         "x.pdf"},
+         "x.pdf", 1},
         {"unwritable page",
          [&] {
              return CmdExportPng({dir.filePath("no/such/dir/p"), fdx});
          },
-         dir.filePath("no/such/dir/p-1.png")},
+         dir.filePath("no/such/dir/p-1.png") + ": Die Datei kann nicht geschrieben werden: No such file or directory",
+         1},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
@@ -112,7 +126,7 @@ TEST_F(ExportModes, ErrorsNameTheFileAndFail)
         const int rc = c.run();
         const std::string err = testing::internal::GetCapturedStderr();
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(rc, 0) << c.what;
+        EXPECT_EQ(rc, c.code) << c.what;
         EXPECT_NE(err.find(c.mentions.toStdString()), std::string::npos) << c.what << ": " << err;
         EXPECT_TRUE(printed.empty()) << c.what;
     }
@@ -353,7 +367,7 @@ TEST_F(ExportModes, LayoutJsonIntoAFullOutputIsAFailure)
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunWithStdoutTo(QStringLiteral("/dev/full"), CmdLayoutJson, {fdx}), 1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("standard output"), std::string::npos) << err;
+    EXPECT_NE(err.find("Standardausgabe"), std::string::npos) << err;
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_F(FormJsonCommandLine, AFullOutputIsAFailure)
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunWithStdoutTo(QStringLiteral("/dev/full"), CmdToJson, {Path("in.fdx")}), 1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("standard output"), std::string::npos) << err;
+    EXPECT_NE(err.find("Standardausgabe"), std::string::npos) << err;
 }
 
 } // namespace

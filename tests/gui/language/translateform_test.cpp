@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -26,21 +27,34 @@ QByteArray Read(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A table read from hand-made bytes; rows are German, English.
+// The column headers the editor looks up, as the shipped table has them.
+const QList<QPair<QString, QString>> kHeaderRows = {
+    {QStringLiteral("Deutsch (Ausgangstext)"), QStringLiteral("German (source text)")},
+    {QStringLiteral("Englisch"), QStringLiteral("English")},
+    {QStringLiteral("Französisch"), QStringLiteral("French")},
+    {QStringLiteral("Niederländisch"), QStringLiteral("Dutch")},
+    {QStringLiteral("Sprache %1"), QStringLiteral("Language %1")},
+};
+
+// A table read from hand-made bytes; rows are German, English, then the
+// header rows, or the header rows first. `spare` puts a text into that spare
+// column of the first row.
 struct TEditor {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("translate.dat"));
     std::unique_ptr<TTranslation> t;
     std::unique_ptr<TTranslateForm> form;
-    explicit TEditor(const QList<QPair<QString, QString>> &rows)
+    explicit TEditor(const QList<QPair<QString, QString>> &rows, int spare = 0, bool headersFirst = false)
     {
         std::vector<std::vector<QString>> cells;
-        for (const auto &[de, en] : rows) {
+        for (const auto &[de, en] : headersFirst ? kHeaderRows + rows : rows + kHeaderRows) {
             std::vector<QString> row(kTransColumns);
             row[0] = de;
             row[1] = en;
             cells.push_back(row);
         }
+        if (spare > 0)
+            cells[0][spare] = QStringLiteral("spare");
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(TableBytes(kTransColumns, int32_t(cells.size()), cells));
@@ -72,6 +86,12 @@ class TTranslateFormTest : public QObject {
     Q_OBJECT
 private slots:
     void gridShowsTheTableUnderTheHeaders();
+    void headersFollowTheInterfaceLanguage_data();
+    void headersFollowTheInterfaceLanguage();
+    void spareColumnsShowOnlyWhenUsed_data();
+    void spareColumnsShowOnlyWhenUsed();
+    void editReportsWhetherAnythingChanged_data();
+    void editReportsWhetherAnythingChanged();
     void typingWritesTheCellEachTime();
     void interruptedWriteLeavesThePreviousFile();
     void searchStopsAtEveryMatch_data();
@@ -86,15 +106,119 @@ private slots:
 void TTranslateFormTest::gridShowsTheTableUnderTheHeaders()
 {
     TEditor e(kRows);
-    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 6);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 11);
     QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->columnCount(), kTransColumns);
-    const QStringList headers = {"German", "English", "Français", "Nederlands", "language4"};
+    const QStringList headers = {"German (source text)", "English", "French", "Dutch", "Language 4"};
     for (int c = 0; c < headers.size(); ++c)
         QCOMPARE(e.Grid(0, c), headers[c]);
-    QCOMPARE(e.Grid(0, 19), QStringLiteral("language19"));
+    QCOMPARE(e.Grid(0, 19), QStringLiteral("Language 19"));
     QCOMPARE(e.Grid(2, 0), QStringLiteral("Übersetzen"));
     QCOMPARE(e.Grid(2, 1), QStringLiteral("Translate"));
     QCOMPARE(e.Grid(4, 2), QString());
+    // The header lookups found their rows: the table did not grow.
+    QCOMPARE(e.t->RowCount(), 10);
+}
+
+void TTranslateFormTest::headersFollowTheInterfaceLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("headers");
+    QTest::newRow("Deutsch") << 0 << QStringList{"Deutsch (Ausgangstext)", "Englisch", "Französisch", "Niederländisch"};
+    QTest::newRow("English") << 1 << QStringList{"German (source text)", "English", "French", "Dutch"};
+}
+
+void TTranslateFormTest::headersFollowTheInterfaceLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, headers);
+    TEditor e(kRows);
+    e.t->language = language;
+    e.form->FillStringGrid();
+    for (int c = 0; c < headers.size(); ++c)
+        QCOMPARE(e.Grid(0, c), headers[c]);
+    // With the German texts moved into the row header, their header goes too.
+    Ctl<QCheckBox>(*e.form, "FixedColCheck")->click();
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->verticalHeaderItem(0)->text(), headers[0]);
+}
+
+void TTranslateFormTest::spareColumnsShowOnlyWhenUsed_data()
+{
+    QTest::addColumn<int>("spare"); // the spare column holding a text, 0 for none
+    QTest::addColumn<int>("shown");
+    QTest::newRow("no spare text") << 0 << 4;
+    QTest::newRow("first spare column") << 4 << 5;
+    QTest::newRow("a later one shows those before it") << 7 << 8;
+    QTest::newRow("the last") << 19 << 20;
+}
+
+void TTranslateFormTest::spareColumnsShowOnlyWhenUsed()
+{
+    QFETCH(int, spare);
+    QFETCH(int, shown);
+    TEditor e(kRows, spare);
+    QTableWidget *grid = Ctl<QTableWidget>(*e.form, "StringGrid1");
+    for (int c = 0; c < kTransColumns; ++c)
+        QVERIFY2(grid->isColumnHidden(c) == (c >= shown), qPrintable(QString::number(c)));
+    // A hidden column is not searched: the search stops at the shown spare
+    // headers, then at the English of "Sprache %1".
+    Ctl<QLineEdit>(*e.form, "FilterEdit")->setText(QStringLiteral("Language"));
+    QList<int> expected;
+    for (int c = 4; c < shown; ++c)
+        expected << c;
+    expected << 1;
+    TModalScript script;
+    QList<int> stops;
+    for (int i = 0; i < expected.size(); ++i)
+        script.Then([&](QWidget *dialog) {
+            stops << grid->currentColumn();
+            Answer(QMessageBox::Yes)(dialog);
+        });
+    e.form->FilterBtnClick();
+    WaitFor(script);
+    QTest::qWait(30);
+    QCOMPARE(script.Unexpected(), 0);
+    QCOMPARE(stops, expected);
+}
+
+void TTranslateFormTest::editReportsWhetherAnythingChanged_data()
+{
+    QTest::addColumn<std::function<void(TEditor &, TModalScript &)>>("act");
+    QTest::addColumn<bool>("changed");
+    using A = std::function<void(TEditor &, TModalScript &)>;
+    QTest::newRow("closed at once") << A([](TEditor &, TModalScript &) {}) << false;
+    QTest::newRow("a cell typed into") << A([](TEditor &e, TModalScript &) {
+        Ctl<QTableWidget>(*e.form, "StringGrid1")->item(4, 2)->setText(QStringLiteral("Enregistrer"));
+    }) << true;
+    QTest::newRow("a cell set to what it held") << A([](TEditor &e, TModalScript &) {
+        Ctl<QTableWidget>(*e.form, "StringGrid1")->item(2, 1)->setText(QStringLiteral("Translate"));
+    }) << false;
+    QTest::newRow("a row deleted") << A([](TEditor &e, TModalScript &script) {
+        script.Then(Answer(QMessageBox::Yes));
+        Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(2, 0);
+        e.form->DeleteRowBtnClick();
+    }) << true;
+    QTest::newRow("delete answered No") << A([](TEditor &e, TModalScript &script) {
+        script.Then(Answer(QMessageBox::No));
+        Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(2, 0);
+        e.form->DeleteRowBtnClick();
+    }) << false;
+}
+
+void TTranslateFormTest::editReportsWhetherAnythingChanged()
+{
+    QFETCH(std::function<void(TEditor &, TModalScript &)>, act);
+    QFETCH(bool, changed);
+    TEditor e(kRows);
+    // A change before the editor opens is not this opening's.
+    Ctl<QTableWidget>(*e.form, "StringGrid1")->item(3, 2)->setText(QStringLiteral("Chercher encore ?"));
+    TModalScript script;
+    QTimer::singleShot(0, e.form.get(), [&] {
+        act(e, script);
+        Ctl<QPushButton>(*e.form, "BackBtn")->click();
+    });
+    QCOMPARE(e.form->Edit(), changed);
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
 }
 
 void TTranslateFormTest::typingWritesTheCellEachTime()
@@ -115,7 +239,7 @@ void TTranslateFormTest::typingWritesTheCellEachTime()
     QFile::remove(e.path);
     e.form->StringGrid1SetEditText(1, 0, QStringLiteral("Englisch"));
     QVERIFY(QFile::exists(e.path));
-    QCOMPARE(e.t->RowCount(), 5);
+    QCOMPARE(e.t->RowCount(), 10);
 }
 
 void TTranslateFormTest::interruptedWriteLeavesThePreviousFile()
@@ -148,7 +272,7 @@ void TTranslateFormTest::searchStopsAtEveryMatch_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QPoint>>("stops"); // (column, grid row)
     QTest::newRow("any letter case") << "suchen" << QList<QPoint>{{0, 1}, {0, 3}};
-    QTest::newRow("header first") << "English" << QList<QPoint>{{1, 0}};
+    QTest::newRow("header first") << "English" << QList<QPoint>{{1, 0}, {1, 7}};
     QTest::newRow("a-z folded") << "SEARCH" << QList<QPoint>{{1, 1}, {1, 3}};
     QTest::newRow("umlaut keeps its case") << "übersetzen" << QList<QPoint>{};
     QTest::newRow("capital umlaut") << "Übersetzen" << QList<QPoint>{{0, 2}};
@@ -207,23 +331,34 @@ void TTranslateFormTest::deleteKeepsLaterRowsFindingTheirTranslation()
     WaitFor(script);
     QCOMPARE(box.text, QStringLiteral("Übersetzen"));
     QCOMPARE(box.title, QStringLiteral("Delete this row?"));
-    QCOMPARE(e.t->RowCount(), 4);
-    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 5);
+    QCOMPARE(e.t->RowCount(), 9);
+    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 10);
     QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->currentRow(), 2);
     QCOMPARE(e.Grid(2, 0), QStringLiteral("Nochmal suchen?"));
     QCOMPARE(e.t->TranslateText(QStringLiteral("Nochmal suchen?")), QStringLiteral("Search again?"));
     QCOMPARE(e.t->TranslateText(QStringLiteral("Speichern")), QStringLiteral("Save"));
     TTranslation reread(e.path);
     reread.BuildTranslation();
-    QCOMPARE(reread.RowCount(), 4);
+    QCOMPARE(reread.RowCount(), 9);
 
-    // The last row: the grid shrinks and the cursor has no row to go back to.
-    Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(4, 0);
+    // A header row deleted comes back: the editor looks it up again as it
+    // refills the grid.
+    Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(9, 0);
     script.Then(Answer(QMessageBox::Yes));
     e.form->DeleteRowBtnClick();
     WaitFor(script);
-    QCOMPARE(Ctl<QTableWidget>(*e.form, "StringGrid1")->rowCount(), 4);
-    QCOMPARE(e.t->RowCount(), 3);
+    QCOMPARE(e.t->RowCount(), 9);
+    QCOMPARE(e.t->Cell(8, 0), QStringLiteral("Sprache %1"));
+
+    // The last row: the grid shrinks and the cursor has no row to go back to.
+    TEditor last(kRows, 0, true);
+    Ctl<QTableWidget>(*last.form, "StringGrid1")->setCurrentCell(10, 0);
+    script.Then(Answer(QMessageBox::Yes));
+    last.form->DeleteRowBtnClick();
+    WaitFor(script);
+    QCOMPARE(Ctl<QTableWidget>(*last.form, "StringGrid1")->rowCount(), 10);
+    QCOMPARE(last.t->RowCount(), 9);
+    QCOMPARE(last.Grid(9, 0), QStringLiteral("Speichern"));
 }
 
 void TTranslateFormTest::deleteAnsweredNoStillWrites()
@@ -236,7 +371,7 @@ void TTranslateFormTest::deleteAnsweredNoStillWrites()
     e.form->DeleteRowBtnClick();
     e.form->DeleteRowBtnClick();
     WaitFor(script);
-    QCOMPARE(e.t->RowCount(), 5);
+    QCOMPARE(e.t->RowCount(), 10);
     QVERIFY(QFile::exists(e.path));
     // The header row asks nothing.
     Ctl<QTableWidget>(*e.form, "StringGrid1")->setCurrentCell(0, 0);
@@ -259,7 +394,7 @@ void TTranslateFormTest::escAsksToDelete()
     QCOMPARE(e.form->exec(), int(QDialog::Accepted));
     WaitFor(script);
     QCOMPARE(box.text, QStringLiteral("Speichern"));
-    QCOMPARE(e.t->RowCount(), 4);
+    QCOMPARE(e.t->RowCount(), 9);
 }
 
 void TTranslateFormTest::fixedColumnHidesTheEditableGerman()

@@ -181,6 +181,9 @@ private slots:
     void startLanguageIsChecked();
     void languageMenuAsksForRestartInTheNewLanguage();
     void dontchlangSilencesTheHandlers();
+    void translationEditorAsksForRestartOnlyAfterAChange();
+    void shippedTableTakesNoRowAtAnyStart_data();
+    void shippedTableTakesNoRowAtAnyStart();
     void shippedTableCoversTheMessages();
     void shippedTableLeavesNoGermanOnTheMainControls_data();
     void shippedTableLeavesNoGermanOnTheMainControls();
@@ -474,6 +477,78 @@ void TWindowTranslationTest::dontchlangSilencesTheHandlers()
     QCOMPARE(w.Session().Options().language, 1);
 }
 
+void TWindowTranslationTest::translationEditorAsksForRestartOnlyAfterAChange()
+{
+    TLangWindow lw;
+    StartShipped(lw, 1);
+    TMainForm &w = *lw.window;
+    auto *editor = Ctl<TTranslateForm>(w, "TranslateForm");
+    TMessageSeen restart;
+    TModalScript script;
+    // Opened and closed: nothing to restart for.
+    script.Then([&](QWidget *dialog) {
+        QCOMPARE(dialog, editor);
+        Ctl<QPushButton>(*editor, "BackBtn")->click();
+    });
+    Ctl<QAction>(w, "bersetzen1")->trigger();
+    WaitFor(script);
+    QTest::qWait(50);
+    QCOMPARE(script.Unexpected(), 0);
+    // A translation typed in: the windows show it only after a restart.
+    script
+        .Then([&](QWidget *) {
+            Ctl<QTableWidget>(*editor, "StringGrid1")->item(2, 3)->setText(QStringLiteral("Vertaal"));
+            Ctl<QPushButton>(*editor, "BackBtn")->click();
+        })
+        .Then(Answer(QMessageBox::Ok, &restart));
+    Ctl<QAction>(w, "bersetzen1")->trigger();
+    WaitFor(script);
+    QCOMPARE(script.Unexpected(), 0);
+    QCOMPARE(restart.text, QStringLiteral("Please close the program and start it again."));
+}
+
+void TWindowTranslationTest::shippedTableTakesNoRowAtAnyStart_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Deutsch") << 0;
+    QTest::newRow("English") << 1;
+    QTest::newRow("Français") << 2;
+    QTest::newRow("Nederlands") << 3;
+}
+
+void TWindowTranslationTest::shippedTableTakesNoRowAtAnyStart()
+{
+    QFETCH(int, language);
+    // As a real start has it: the title looked up under the program's name,
+    // and no toolkit translation yet, which an earlier window of this process
+    // left behind (the buttons' hints name their shortcut keys in it).
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("formidex"));
+    LoadToolkitTranslation(-1);
+    TLangWindow lw;
+    const QString path = ShippedCopy(lw.dir);
+    QFile shippedFile(path);
+    QVERIFY(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray shipped = shippedFile.readAll();
+    shippedFile.close();
+    const QStringList shippedRows = GermanRows(path);
+    WriteOptions(lw.Path(QStringLiteral("options.dat")), language);
+    lw.Start();
+    // The translation editor looks its column headers up as it opens.
+    Ctl<TTranslateForm>(*lw.window, "TranslateForm")->FillStringGrid();
+    QVERIFY(lw.window->close());
+    lw.window.reset();
+    QGuiApplication::setApplicationDisplayName(displayName);
+
+    QStringList added = GermanRows(path);
+    for (const QString &row : shippedRows)
+        added.removeOne(row);
+    QVERIFY2(added.isEmpty(), qPrintable(added.join(QLatin1Char('\n'))));
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY(after.readAll() == shipped);
+}
+
 void TWindowTranslationTest::shippedTableCoversTheMessages()
 {
     QTemporaryDir dir;
@@ -483,11 +558,11 @@ void TWindowTranslationTest::shippedTableCoversTheMessages()
     const int32_t rows = t.RowCount();
     for (int n = 0; n < MessageCount(); ++n) {
         const QString german = QString::fromUtf16(Messages()[n].text).trimmed();
-        if (german == QStringLiteral("test.fdx"))
-            continue;
         for (int32_t lang = 1; lang <= 3; ++lang) {
             t.language = lang;
-            QVERIFY2(t.TranslateText(german) != german, qPrintable(german));
+            // The sample's file name is the same in every language.
+            if (t.TranslateText(german) == german && german != QStringLiteral("test.fdx"))
+                QFAIL(qPrintable(german));
         }
     }
     // Every message was found: the lookups added no row.
