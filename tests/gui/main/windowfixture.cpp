@@ -72,7 +72,7 @@ TModalScript::Step Cancel()
     return [](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); };
 }
 
-void WaitFor(const TModalScript &script) { QTRY_COMPARE_WITH_TIMEOUT(script.Pending(), 0, 5000); }
+void WaitFor(const TModalScript &script) { QTRY_COMPARE_WITH_TIMEOUT(script.Pending(), 0, 30000); }
 
 TWindowFixture::TWindowFixture(const QStringList &arguments, bool keepOffer)
 {

@@ -80,7 +80,8 @@ struct TMessageSeen {
 TModalScript::Step Answer(QMessageBox::StandardButton button, TMessageSeen *seen = nullptr);
 TModalScript::Step ChooseFile(const QString &path);
 TModalScript::Step Cancel();
-// Runs the event loop until every step was taken (a test failure after 5 s).
+// Runs the event loop until every step was taken (a test failure after 30 s:
+// a first font dialog reads the font database, slow on a busy machine).
 void WaitFor(const TModalScript &script);
 
 // A shown main window with an empty data folder of its own and, apart from
