@@ -737,6 +737,10 @@ TEST_F(FillablePdf, ARunOfSingleAnswerBoxesIsOneQuestion)
         }
     }
 
+    const TSeenPdf boxes = QpdfView(pdf);
+    std::map<std::string, std::vector<QImage>> unfilled;
+    for (const char *renderer : {"poppler", "MuPDF"})
+        unfilled[renderer] = Draw(QString::fromLatin1(renderer), pdf, 2);
     // Each program chooses in every group its first box and then its last
     // (in the first group on the other page), or the other way round.
     for (const TFiller &filler : kFillers)
@@ -763,6 +767,28 @@ TEST_F(FillablePdf, ARunOfSingleAnswerBoxesIsOneQuestion)
                             on.push_back(w->state);
                     }
                     EXPECT_EQ(on, std::vector<QString>{chosen[g.name]}) << g.name << ": exactly the box chosen is on";
+                }
+            }
+            // Drawn, the mark shows in the box chosen and in no other.
+            for (const char *renderer : {"poppler", "MuPDF"}) {
+                SCOPED_TRACE(std::string(filler.name) + (lastFirst ? ", last box first," : ", first box first,") +
+                             " drawn by " + renderer);
+                const std::vector<QImage> &before = unfilled[renderer];
+                const std::vector<QImage> after = Draw(QString::fromLatin1(renderer), filled, 2);
+                ASSERT_EQ(after.size(), before.size());
+                for (const Group &g : groups) {
+                    std::vector<QString> marked;
+                    for (const TSeenWidget *w : WidgetsOf(boxes, QString::fromLatin1(g.name))) {
+                        const QImage &b = before[size_t(w->page) - 1], &a = after[size_t(w->page) - 1];
+                        const QRect box = Pixels(w->rect, boxes.pageHeights[size_t(w->page) - 1]);
+                        bool changed = false;
+                        for (int y = box.top(); y <= box.bottom(); ++y)
+                            for (int x = box.left(); x <= box.right(); ++x)
+                                changed = changed || a.pixel(x, y) != b.pixel(x, y);
+                        if (changed)
+                            marked.push_back(w->onState);
+                    }
+                    EXPECT_EQ(marked, std::vector<QString>{chosen[g.name]}) << g.name;
                 }
             }
         }
