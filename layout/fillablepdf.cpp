@@ -4,14 +4,17 @@
 #include "layout/fillablepdf.h"
 
 #include "core/document.h"
+#include "layout/printjob.h"
 #include "layout/renderer.h"
 
 #include <QHash>
+#include <QImage>
 #include <QSet>
 
 #include <podofo/podofo.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -40,26 +43,72 @@ QString PartialName(const QString &text, const QString &fallback)
     return name.isEmpty() ? fallback : name;
 }
 
-// `name`, or the first of "name 2", "name 3", ... that is not taken yet.
-QString Unique(const QString &name, QSet<QString> &taken)
+// `name`, or the first of "name 2", "name 3", ... that is not taken yet,
+// cut to `limit` characters when one is given.
+QString Unique(const QString &name, QSet<QString> &taken, int limit = -1)
 {
     QString unique = name;
-    for (int n = 2; taken.contains(unique); ++n)
-        unique = QStringLiteral("%1 %2").arg(name).arg(n);
+    for (int n = 2; taken.contains(unique); ++n) {
+        const QString suffix = QStringLiteral(" %1").arg(n);
+        unique = (limit < 0 ? name : name.left(limit - int(suffix.size())).trimmed()) + suffix;
+    }
     taken.insert(unique);
     return unique;
 }
 
-// The renderer prints a text field's label in the top of its box, a line
-// per PopLine. What is typed goes below it, or it would run over the label;
-// a box too low for a line below its label is given whole.
-void BelowLabel(TPdfWidget &w, const QString &label, int lineHeight)
+// The export value of a choice: a PDF name, which readers take as bytes of
+// no known encoding, so only ASCII goes in: German letters spelled out,
+// other accents dropped, characters that PDF syntax would have to escape
+// read as spaces, the rest left out. `fallback` when nothing is left.
+QString AsciiValue(const QString &label, const QString &fallback)
 {
-    const int band = LabelLineCount(label) * lineHeight;
-    if (w.h - band >= lineHeight) {
-        w.y += band;
-        w.h -= band;
+    static const std::pair<char16_t, const char *> spelled[] = {{u'ä', "ae"}, {u'ö', "oe"}, {u'ü', "ue"}, {u'Ä', "Ae"},
+                                                                {u'Ö', "Oe"}, {u'Ü', "Ue"}, {u'ß', "ss"}};
+    QString text = OneLine(label);
+    for (const auto &s : spelled)
+        text.replace(QChar(s.first), QLatin1String(s.second));
+    text = text.normalized(QString::NormalizationForm_KD);
+    QString value;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x20 && u < 0x7F && !std::strchr("()<>[]{}/%#", char(u)))
+            value += c;
+        else if (u < 0x80 || c.isSpace())
+            value += QLatin1Char(' ');
     }
+    value = value.simplified().left(kMaxExportValue).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+// The renderer prints a text field's label from the top left of its box,
+// one gap in, a line per PopLine. Typed text must not cover it: the widget
+// is the room below the label where that holds at least half a line of
+// label, which a viewer's automatic font size can still fill legibly; in a
+// lower box the larger of that room and the part beside the label's longest
+// line. False when the label leaves neither.
+bool ClearOfLabel(TPdfWidget &w, const QString &label, const TPageLayout &layout, TTextMeasurer &measurer)
+{
+    const int lineHeight = layout.fonts.textLabelTH, gap = layout.geometry.gap;
+    QString rest = label;
+    int lines = 0, longest = 0;
+    for (; !rest.isEmpty(); ++lines)
+        longest = std::max(longest, measurer.Width(layout.fonts.textLabel, StripControls(PopLine(rest))));
+    if (lines == 0)
+        return true;
+    const double below = w.h - double(lines) * lineHeight;
+    const double besideX = RoundPx(w.x + gap) + longest + gap;
+    const double beside = w.x + w.w - besideX;
+    const double belowArea = std::max(0.0, below) * w.w, besideArea = std::max(0.0, beside) * w.h;
+    if (below >= lineHeight / 2.0 || (belowArea > 0 && belowArea >= besideArea)) {
+        w.y += double(lines) * lineHeight;
+        w.h = below;
+        return true;
+    }
+    if (besideArea <= 0)
+        return false;
+    w.x = besideX;
+    w.w = beside;
+    return true;
 }
 
 TPdfWidget WidgetOf(const TPlacedElement &e)
@@ -77,14 +126,19 @@ TPdfWidget WidgetOf(const TPlacedElement &e)
 
 std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLayout &layout)
 {
+    // Label widths as the print loop measured them: the same fonts at the
+    // resolution it laid the form out at.
+    QImage device = MakeCanvasImage(1, 1, layout.geometry.dpi);
+    TTextMeasurer measurer(&device);
+
     std::vector<TPdfCategory> categories;
     QSet<QString> categoryNames;
     std::vector<QSet<QString>> fieldNames;
     QHash<int32_t, size_t> categoryIndex;
-    // The radio group the last single-answer box went into, and that box.
+    // The radio group that the field before was a box of, if it was one,
+    // and the values given in it.
     TPdfField *group = nullptr;
     QSet<QString> groupValues;
-    const TPlacedElement *lastBox = nullptr;
     for (const TPlacedElement &e : layout.elements) {
         if (e.type != TElementType::Field || e.kind < fkText || e.kind > fkRadio)
             continue;
@@ -101,26 +155,27 @@ std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLay
         TPdfCategory &category = categories[c];
         const ProdRec *prod = kat->prods->At(uint32_t(e.field));
         const QString label = prod->name ? WStr(prod->name) : QString();
-        // A row is the single-answer boxes that follow each other in one
-        // category at one height of one page.
-        const bool sameRow = group && lastBox && lastBox->kind == fkRadio && e.kind == fkRadio &&
-                             lastBox->category == e.category && lastBox->page == e.page && lastBox->y == e.y;
-        lastBox = &e;
-        if (e.kind == fkRadio && sameRow) {
-            TPdfWidget w = WidgetOf(e);
-            w.value = Unique(PartialName(label, QString::number(group->widgets.size() + 1)), groupValues);
-            group->widgets.push_back(w);
+        TPdfWidget widget = WidgetOf(e);
+        // Single-answer boxes that follow each other are one question,
+        // whatever rows and pages the layout spread them over.
+        if (e.kind == fkRadio && group) {
+            widget.value =
+                Unique(AsciiValue(label, QString::number(group->widgets.size() + 1)), groupValues, kMaxExportValue);
+            widget.label = OneLine(label);
+            group->widgets.push_back(widget);
             continue;
         }
         TPdfField field;
-        field.widgets.push_back(WidgetOf(e));
         switch (e.kind) {
         case fkText:
             field.kind = TPdfFieldKind::Text;
             field.name = PartialName(label, QStringLiteral("Feld"));
             field.tooltip = OneLine(label);
-            BelowLabel(field.widgets.back(), label, layout.fonts.textLabelTH);
-            field.multiLine = field.widgets.back().h > 2 * layout.fonts.textLabelTH;
+            if (!ClearOfLabel(widget, label, layout, measurer)) {
+                group = nullptr;
+                continue;
+            }
+            field.multiLine = widget.h > 2 * layout.fonts.textLabelTH;
             break;
         case fkCheck:
             field.kind = TPdfFieldKind::Check;
@@ -133,9 +188,11 @@ std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLay
             field.tooltip = category.tooltip;
             // "Off" is the state of no choice.
             groupValues = {QStringLiteral("Off")};
-            field.widgets.back().value = Unique(PartialName(label, QStringLiteral("1")), groupValues);
+            widget.value = Unique(AsciiValue(label, QStringLiteral("1")), groupValues, kMaxExportValue);
+            widget.label = OneLine(label);
             break;
         }
+        field.widgets.push_back(widget);
         field.name = Unique(field.name, fieldNames[c]);
         const bool radio = field.kind == TPdfFieldKind::Radio;
         category.fields.push_back(std::move(field));
@@ -168,8 +225,6 @@ PdfString Text(const QString &text)
     return PdfString(reinterpret_cast<const pdf_utf8 *>(utf8.constData()), utf8.size());
 }
 
-PdfName Name(const QString &text) { return PdfName(text.toUtf8().toStdString()); }
-
 PdfArray Rect(double l, double b, double r, double t)
 {
     PdfArray a;
@@ -197,16 +252,15 @@ public:
 private:
     PdfObject *Stream(double w, double h, const QByteArray &content);
     const TButtonLooks &Looks(TPdfFieldKind kind, double w, double h);
-    PdfReference EmptyText(double w, double h);
     void Widget(const TPdfWidget &w, PdfDictionary &annotation);
     PdfObject *Field(const TPdfField &field, const PdfReference &parent);
+    PdfArray &Kids(PdfObject &parent);
     PdfArray &Annots(int page);
 
     PdfMemDocument &doc;
     double scale;
     QPoint margin;
     std::map<std::pair<int, std::pair<qint64, qint64>>, TButtonLooks> looks;
-    std::map<std::pair<qint64, qint64>, PdfReference> emptyTexts;
     std::map<int, PdfArray *> annots;
 };
 
@@ -254,14 +308,16 @@ const TButtonLooks &TFormWriter::Looks(TPdfFieldKind kind, double w, double h)
     return looks.emplace(key, l).first->second;
 }
 
-// The look of an empty text field, one per size: a form repeats its sizes.
-PdfReference TFormWriter::EmptyText(double w, double h)
+// The list of a parent's kids, as an object of its own. Readers look up a
+// field's parent for each entry it inherits (poppler does so several times
+// for each field): with the list in the parent's dictionary, each look-up
+// reads the whole list, and a category of thousands of fields takes minutes
+// to open; this way it reads a short dictionary.
+PdfArray &TFormWriter::Kids(PdfObject &parent)
 {
-    const auto key = std::make_pair(qRound64(w * 100), qRound64(h * 100));
-    auto found = emptyTexts.find(key);
-    if (found == emptyTexts.end())
-        found = emptyTexts.emplace(key, Stream(w, h, "/Tx BMC\nEMC\n")->Reference()).first;
-    return found->second;
+    PdfObject *kids = doc.GetObjects().CreateObject(PdfArray());
+    parent.GetDictionary().AddKey(PdfName("Kids"), kids->Reference());
+    return kids->GetArray();
 }
 
 PdfArray &TFormWriter::Annots(int page)
@@ -311,11 +367,9 @@ PdfObject *TFormWriter::Field(const TPdfField &field, const PdfReference &parent
         if (field.multiLine)
             d.AddKey(PdfName("Ff"), PdfObject(kMultiline));
         // 10 pt where the box has room for it, else sized by the viewer.
-        const double height = w.h * scale;
-        d.AddKey(PdfName("DA"), PdfString(height >= 14 ? "/Helv 10 Tf 0 g" : "/Helv 0 Tf 0 g"));
-        PdfDictionary ap;
-        ap.AddKey(PdfName("N"), EmptyText(w.w * scale, height));
-        d.AddKey(PdfName("AP"), ap);
+        // No appearance of its own: an empty one would be kept by a viewer
+        // after another program set the value, and show nothing.
+        d.AddKey(PdfName("DA"), PdfString(w.h * scale >= 14 ? "/Helv 10 Tf 0 g" : "/Helv 0 Tf 0 g"));
         PdfObject *o = doc.GetObjects().CreateObject(d);
         Annots(w.page).push_back(o->Reference());
         return o;
@@ -345,19 +399,25 @@ PdfObject *TFormWriter::Field(const TPdfField &field, const PdfReference &parent
         Annots(field.widgets.front().page).push_back(o->Reference());
         return o;
     }
-    // One choice of the group at a time: the group's /V names it.
+    // One choice of the group at a time: the group's /V names it. The
+    // labels as printed are the options, in the order of the widgets, and
+    // each widget's tooltip.
     d.AddKey(PdfName("Ff"), PdfObject(kRadio | kNoToggleToOff));
+    PdfArray options;
+    for (const TPdfWidget &w : field.widgets)
+        options.push_back(Text(w.label));
+    d.AddKey(PdfName("Opt"), options);
     PdfObject *group = doc.GetObjects().CreateObject(d);
-    PdfArray kids;
+    PdfArray &kids = Kids(*group);
     for (const TPdfWidget &w : field.widgets) {
         PdfDictionary a;
         a.AddKey(PdfName("Parent"), group->Reference());
-        button(w, Name(w.value), a);
+        a.AddKey(PdfName("TU"), Text(w.label));
+        button(w, PdfName(w.value.toStdString()), a);
         PdfObject *kid = doc.GetObjects().CreateObject(a);
         kids.push_back(kid->Reference());
         Annots(w.page).push_back(kid->Reference());
     }
-    group->GetDictionary().AddKey(PdfName("Kids"), kids);
     return group;
 }
 
@@ -381,10 +441,9 @@ void TFormWriter::Write(const std::vector<TPdfCategory> &categories)
         node.AddKey(PdfName("T"), Text(category.name));
         node.AddKey(PdfName("TU"), Text(category.tooltip));
         PdfObject *parent = doc.GetObjects().CreateObject(node);
-        PdfArray kids;
+        PdfArray &kids = Kids(*parent);
         for (const TPdfField &field : category.fields)
             kids.push_back(Field(field, parent->Reference())->Reference());
-        parent->GetDictionary().AddKey(PdfName("Kids"), kids);
         fields.push_back(parent->Reference());
     }
     PdfDictionary fonts, resources, form;

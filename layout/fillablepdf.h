@@ -17,15 +17,19 @@ class TFormDocument;
 enum class TPdfFieldKind { Text, Check, Radio };
 
 // One widget: its place in printer pixels (origin top left) and, in a radio
-// group, the export value of that choice. A check box's widget is its box; a
-// text field's is the part of its box below the printed label.
+// group, the choice it stands for. A check box's widget is its box; a text
+// field's is the part of its box that its printed label leaves free.
 struct TPdfWidget {
     int page = 1;
     double x = 0, y = 0, w = 0, h = 0;
+    // Radio groups: the export value, a short ASCII name unique in the
+    // group, and the label as printed beside the box.
     QString value;
+    QString label;
 };
 
-// A field of the PDF form. A radio group holds one widget per box of its row.
+// A field of the PDF form. A radio group holds one widget per box of its
+// run, on whatever rows and pages the run was laid out.
 struct TPdfField {
     TPdfFieldKind kind = TPdfFieldKind::Text;
     QString name;    // partial name, unique within its category
@@ -42,9 +46,17 @@ struct TPdfCategory {
     std::vector<TPdfField> fields;
 };
 
+// Export values are PDF names, which readers cut or warn about beyond 127
+// bytes; a choice's is kept far shorter.
+constexpr int kMaxExportValue = 40;
+
 // The fields of a laid-out form: a text field per text field (multi-line
-// when the room below its label is taller than two label lines), a check
-// box per check box and a radio group per row of single-answer check boxes.
+// when its widget is taller than two label lines), a check box per check
+// box and a radio group per run of single-answer check boxes that follow
+// each other in a category. A text field's widget is the room below its
+// label where at least half a label line is left; in a lower box it is the
+// larger of that room and the part of the box right of the label, and a
+// box that its label fills both ways gets no widget.
 std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLayout &layout);
 
 // Adds the fields to a PDF that the print loop wrote on `paper` at `dpi`,
