@@ -1,5 +1,6 @@
 #include "core/dynaarray.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,10 +77,20 @@ void TDynaArray::setNone()
 
 uint32_t TDynaArray::blockBytesFor(uint32_t n) const
 {
-    // Whole steps of `buffersize` records. A block that does not fit the
-    // 32-bit size would wrap to a block smaller than the records it must
-    // hold, so it is reported as an allocation failure instead.
-    const uint64_t bytes = (static_cast<uint64_t>(n - 1) / buffersize + 1) * size * buffersize;
+    // Up to one step the block doubles from one record: most lists of a form
+    // hold one record or a few (a field's variant row, the cells of a row),
+    // and a hundred records for each would make most of a large form's
+    // memory. From there on, whole steps of `buffersize` records. A block
+    // that does not fit the 32-bit size would wrap to a block smaller than
+    // the records it must hold, so it is reported as an allocation failure
+    // instead.
+    uint64_t records = 1;
+    if (n > buffersize)
+        records = (static_cast<uint64_t>(n - 1) / buffersize + 1) * buffersize;
+    else
+        while (records < n)
+            records = std::min<uint64_t>(records * 2, buffersize);
+    const uint64_t bytes = records * size;
     if (bytes > UINT32_MAX)
         reportOutOfMemory(amemsize == 0 ? 1 : 2, bytes);
     return static_cast<uint32_t>(bytes);

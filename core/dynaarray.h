@@ -32,9 +32,10 @@ using BlockAllocator = void *(*)(std::size_t bytes);
 BlockAllocator SetBlockAllocator(BlockAllocator allocator);
 
 // A growable array of fixed-size records in one zero-filled block, reserved
-// in steps of 100 records, with a cursor and an external current-record
-// variable: every operation that positions the cursor writes the address of
-// the current record into the owner's pointer variable.
+// for 1, 2, 4 ... 64 records and then in steps of 100, with a cursor and an
+// external current-record variable: every operation that positions the
+// cursor writes the address of the current record into the owner's pointer
+// variable.
 class TDynaArray {
 public:
     // typpoi: address of the owner's pointer variable (of any pointer type),

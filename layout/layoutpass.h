@@ -115,30 +115,33 @@ struct TPageGeometry {
     int HH = 0, FH = 0, CT = 0, CL = 0;
 };
 
-enum class TElementType { Heading, Picture, Intro, Field };
-enum class TPicturePlacement { Before, Below };
+// One byte each: a long form holds an element for every field.
+enum class TElementType : uint8_t { Heading, Picture, Intro, Field };
+enum class TPicturePlacement : uint8_t { Before, Below };
 
 // One placed element. Fields carry the place of their second placement,
-// where they are drawn.
+// where they are drawn. The members go from small to large, so that an
+// element takes 64 bytes without padding.
 struct TPlacedElement {
     TElementType type = TElementType::Heading;
+    bool hasFields = false;                                 // headings
+    TPicturePlacement placement = TPicturePlacement::Below; // pictures
     int32_t category = 0;
     int32_t field = -1; // fields only
     int32_t kind = 0;   // fields only
     int32_t page = 1;
-    double x = 0;
     int32_t y = 0;
+    int32_t T = 0;      // headings: line height of the heading font
+    int32_t labelW = 0; // single-answer check boxes
+    double x = 0;
     // Text field: fractional box width and rounded height; check boxes: the
     // fractional side twice; pictures: pixel size; introduction text: column
     // width and wrapped height.
     double w = 0;
     double h = 0;
-    int32_t T = 0;          // headings: line height of the heading font
-    bool hasFields = false; // headings
-    double nameX = 0;       // headings: where the name starts (after a picture before it)
-    int32_t labelW = 0;     // single-answer check boxes
-    TPicturePlacement placement = TPicturePlacement::Below; // pictures
+    double nameX = 0; // headings: where the name starts (after a picture before it)
 };
+static_assert(sizeof(TPlacedElement) == 64, "a member out of order pads the element");
 
 struct TPageLayout {
     TPageGeometry geometry;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QPageRanges>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -36,49 +37,72 @@ TPrinterPage PrinterPageOf(const QPrinter &printer)
     return page;
 }
 
-int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut)
+namespace {
+
+// The pages of a print and how often each is drawn.
+struct TPrintOrder {
+    QPageRanges ranges; // empty: every page
+    bool lastPageFirst = false;
+    int copies = 1;
+    bool collated = true;
+};
+
+// The print loop on any paged device: lays the form out once on `device`,
+// draws the pages the order chooses with a new device page between them and
+// hands the layout to *laidOut when asked, after the last page.
+int DrawForm(QPagedPaintDevice &device, const TRenderContext &ctx, const TPrintOrder &order, TPageLayout *laidOut)
 {
     TRenderContext job = ctx;
-    job.printer = PrinterPageOf(printer);
-    printer.setDocName(title);
-    TPrintJob pages(job, &printer, job.printer.dpi, job.printer.width, job.printer.height, 100);
-    if (laidOut)
-        *laidOut = pages.Layout();
+    job.printer = TPrinterPage{device.width(), device.height(), device.logicalDpiX()};
+    TPrintJob pages(job, &device, job.printer.dpi, job.printer.width, job.printer.height, 100);
     // An empty form still prints its one page of header and footer.
     const int count = std::max(1, pages.PageCount());
-    // The pages the dialog chose ("2-4", "1,3"), in the order it asked for.
-    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     QList<int> chosen;
     for (int page = 1; page <= count; ++page)
-        if (ranges.isEmpty() || ranges.contains(page))
+        if (order.ranges.isEmpty() || order.ranges.contains(page))
             chosen.append(page);
-    if (printer.pageOrder() == QPrinter::LastPageFirst)
+    if (order.lastPageFirst)
         std::reverse(chosen.begin(), chosen.end());
     if (chosen.isEmpty())
         return 0;
-    // A print system makes the copies itself; a PDF file gets each one drawn.
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    const bool collated = printer.collateCopies();
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return 0;
     int drawn = 0;
     const auto draw = [&](int page) {
         if (drawn++ > 0)
-            printer.newPage();
+            device.newPage();
         pages.DrawPage(painter, page);
     };
-    if (collated) {
-        for (int copy = 0; copy < copies; ++copy)
+    if (order.collated) {
+        for (int copy = 0; copy < order.copies; ++copy)
             for (int page : chosen)
                 draw(page);
     } else {
         for (int page : chosen)
-            for (int copy = 0; copy < copies; ++copy)
+            for (int copy = 0; copy < order.copies; ++copy)
                 draw(page);
     }
     painter.end();
+    if (laidOut)
+        *laidOut = pages.TakeLayout();
     return drawn;
+}
+
+} // namespace
+
+int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut)
+{
+    printer.setDocName(title);
+    TPrintOrder order;
+    // The pages the dialog chose ("2-4", "1,3"), in the order it asked for.
+    if (printer.printRange() == QPrinter::PageRange)
+        order.ranges = printer.pageRanges();
+    order.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+    // A print system makes the copies itself; a PDF file gets each one drawn.
+    order.copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    order.collated = printer.collateCopies();
+    return DrawForm(printer, ctx, order, laidOut);
 }
 
 bool PaperLayout(const QString &paper, QPageLayout *layout, TError *error)
@@ -207,6 +231,23 @@ QByteArray LayoutJson(const TPageLayout &layout)
     return QJsonDocument(j).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// Whether the file Qt's PDF writer left is whole: it does not notice a write
+// that failed (a full disk), and a file cut short would otherwise replace the
+// earlier one. Looks at the head and the tail only.
+bool IsWholePdf(QFile &file)
+{
+    if (!file.seek(0) || file.read(5) != "%PDF-")
+        return false;
+    const qint64 tail = std::min<qint64>(file.size(), 1024);
+    if (!file.seek(file.size() - tail))
+        return false;
+    return file.read(tail).trimmed().endsWith("%%EOF");
+}
+
+} // namespace
+
 int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi, TPdfKind kind,
                  TError *error)
 {
@@ -220,46 +261,70 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
         return 0;
     }
     const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(printer, paper, dpi);
-    printer.setOutputFileName(printed);
     TPageLayout layout;
-    // The job's title is the PDF's: what a reader shows for the file.
-    const int pages = PrintForm(printer, ctx, ctx.doc->FormName(), &layout);
+    int pages = 0;
+    QPageLayout writtenPaper;
+    int writtenDpi = 0;
+    {
+        // Qt's PDF engine without a printer: a QPrinter would load the
+        // platform's print system (CUPS and what it links) for a file.
+        QPdfWriter writer(printed);
+        writer.setCreator(QStringLiteral("Formidex " FORMIDEX_VERSION));
+        // The job's title is the PDF's: what a reader shows for the file.
+        writer.setTitle(ctx.doc->FormName());
+        writer.setResolution(dpi);
+        writer.setPageLayout(paper);
+        pages = DrawForm(writer, ctx, TPrintOrder(), kind == TPdfKind::Fillable ? &layout : nullptr);
+        writtenPaper = writer.pageLayout();
+        writtenDpi = writer.resolution();
+    }
     QFile file(printed);
-    if (pages == 0 || printer.printerState() == QPrinter::Error || !file.open(QIODevice::ReadOnly)) {
+    if (pages == 0 || !file.open(QIODevice::ReadOnly) || !IsWholePdf(file)) {
         *error = FileError(path, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
         return 0;
     }
-    QByteArray pdf = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = FileError(path, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
-        return 0;
-    }
-    file.close();
-    // Qt's PDF writer does not notice a write that failed (a full disk): a
-    // file cut short would otherwise replace the earlier one.
-    if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF")) {
-        *error = FileError(path, Tx("Die PDF-Datei konnte nicht geschrieben werden"));
-        return 0;
-    }
+    QByteArray fillable;
     if (kind == TPdfKind::Fillable) {
-        QByteArray fillable;
+        file.seek(0);
+        const QByteArray pdf = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            *error = FileError(path, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
+            return 0;
+        }
+        file.close();
         TText reason;
-        if (!AddPdfFormFields(pdf, PdfFormFields(*ctx.doc, layout), printer.pageLayout(), printer.resolution(), pages,
-                              &fillable, &reason)) {
+        if (!AddPdfFormFields(pdf, PdfFormFields(*ctx.doc, layout), writtenPaper, writtenDpi, pages, &fillable,
+                              &reason)) {
             *error = FileError(path, reason);
             return 0;
         }
-        pdf = std::move(fillable);
     }
+    // The plain file goes over in pieces: a long form's PDF need not be held
+    // whole in memory.
     const bool written = WriteFileSafely(
         path,
-        [&pdf](QIODevice &out, TError *failure) {
-            if (out.write(pdf) == pdf.size())
-                return true;
-            *failure = FileError(QString(), Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
-            return false;
+        [&](QIODevice &out, TError *failure) {
+            if (kind == TPdfKind::Fillable) {
+                if (out.write(fillable) == fillable.size())
+                    return true;
+                *failure = FileError(QString(), Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+                return false;
+            }
+            file.seek(0);
+            while (!file.atEnd()) {
+                const QByteArray piece = file.read(64 * 1024);
+                if (piece.isEmpty() || file.error() != QFileDevice::NoError) {
+                    *failure =
+                        FileError(QString(), Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()}));
+                    return false;
+                }
+                if (out.write(piece) != piece.size()) {
+                    *failure =
+                        FileError(QString(), Tx("Die Datei kann nicht geschrieben werden: %1", {out.errorString()}));
+                    return false;
+                }
+            }
+            return true;
         },
         error);
     return written ? pages : 0;

@@ -12,6 +12,8 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <utility>
+
 class QPaintDevice;
 class QPainter;
 class QPrinter;
@@ -25,6 +27,8 @@ public:
     TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, int Width, int Height, double Zoom);
     int PageCount() const { return layout.pages; }
     const TPageLayout &Layout() const { return layout; }
+    // Hands the layout over without a copy; the job draws no page after it.
+    TPageLayout TakeLayout() { return std::move(layout); }
     // Draws page `Page` exactly as PaintToCanvas draws it after its own full
     // pass; true when more pages follow.
     bool DrawPage(QPainter &canvas, int Page);

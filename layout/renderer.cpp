@@ -8,7 +8,6 @@
 #include "pictures/drawdib.h"
 
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -47,8 +46,9 @@ QString KatCaption(const KatRec *kat, bool caps)
 // Every "%PAGE%", letter case ignored, becomes n, or nothing when n < 1.
 QString NumberFooter(QString text, int64_t n)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%PAGE%"), QRegularExpression::CaseInsensitiveOption);
-    return text.replace(placeholder, n >= 1 ? QString::number(n) : QString());
+    // A case-blind plain search finds what a case-blind pattern would here,
+    // without loading the regular expression engine for each export.
+    return text.replace(QStringLiteral("%PAGE%"), n >= 1 ? QString::number(n) : QString(), Qt::CaseInsensitive);
 }
 
 void Draw(QPainter &canvas, const dib &d, int x, int y, int w, int h)

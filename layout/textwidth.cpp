@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -442,9 +443,12 @@ int32_t TPairwiseWidths::Advance(char16_t c)
 
 int32_t TPairwiseWidths::Pair(char16_t a, char16_t b)
 {
-    if (pairs.empty())
-        pairs.assign(256 * 256, kUnknown);
-    int32_t &adjust = pairs[a * 256 + b];
+    std::unique_ptr<std::array<int32_t, 256>> &row = pairs[a];
+    if (!row) {
+        row = std::make_unique<std::array<int32_t, 256>>();
+        row->fill(kUnknown);
+    }
+    int32_t &adjust = (*row)[b];
     if (adjust != kUnknown)
         return adjust;
     if (latin[a] || latin[b]) {

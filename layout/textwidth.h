@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class QPaintDevice;
 
@@ -41,5 +41,7 @@ private:
     char16_t latinProbe = 0;
     std::array<int32_t, 256> advances;
     std::array<int32_t, 256> afterProbe;
-    std::vector<int32_t> pairs; // 256 × 256, by first and second character
+    // By first and second character; a first character's row is made when
+    // it is first asked for, as labels use few of the 256.
+    std::array<std::unique_ptr<std::array<int32_t, 256>>, 256> pairs;
 };

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <climits>
@@ -86,10 +87,12 @@ void DrawDib(QPainter &device, int x, int y, int width, int height, const dib &d
     if (!HasPicture(d) || !d.pmi)
         return;
     const QPaintDevice *target = device.device();
-    // On a printer, or scaled by the painter (the preview draws the printed
-    // page), the picture goes as one image: rows thinner than a pixel would
-    // each be drawn for nothing.
-    const bool whole = (target && target->devType() == QInternal::Printer) || device.transform().isScaling();
+    // On a printer or into a PDF file, or scaled by the painter (the preview
+    // draws the printed page), the picture goes as one image: rows thinner
+    // than a pixel would each be drawn for nothing.
+    const QPaintEngine *engine = device.paintEngine();
+    const bool whole = (target && target->devType() == QInternal::Printer) ||
+                       (engine && engine->type() == QPaintEngine::Pdf) || device.transform().isScaling();
     const int64_t pw = DibWidth(d), ph = DibHeight(d);
     int64_t dx = x, dy = y, dw = width, dh = height;
     int64_t srcX = sx, srcY = sy, srcW = sw, srcH = sh;

@@ -533,12 +533,15 @@ TEST(FormDocumentRecords, FailedCopyLeavesTheDocumentAsItWas)
     struct Case {
         std::function<bool(TFormDocument &)> copy;
         // Heap blocks of the copy (strings and list blocks, empty lists have
-        // none) and one for the target list.
+        // none; a list's block grows through 1, 2, 4 records as the copy
+        // appends them) and one for the target list. The first field: 2
+        // texts, 3 row blocks (1, 2, 4 rows), 3 cell texts and 3 cell blocks
+        // (1, 2 cells; 1 cell), 2 picture names and 2 picture blocks.
         int allocations;
     };
     const Case cases[] = {
-        {[](TFormDocument &doc) { return doc.InsertKatCopy(3, *doc.Kat(0)) != nullptr; }, 3 + 1 + 11 + 3 + 1},
-        {[](TFormDocument &doc) { return doc.InsertProdCopy(3, Field(doc, 99, 0)) != nullptr; }, 11 + 1},
+        {[](TFormDocument &doc) { return doc.InsertKatCopy(3, *doc.Kat(0)) != nullptr; }, 3 + 2 + 15 + 3 + 1},
+        {[](TFormDocument &doc) { return doc.InsertProdCopy(3, Field(doc, 99, 0)) != nullptr; }, 15 + 1},
     };
     for (const Case &c : cases) {
         int failures = 0;

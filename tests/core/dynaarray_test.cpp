@@ -102,19 +102,49 @@ TEST(DynaArray, ShrinksBelowAHundredAndReleasesWhenEmpty)
     EXPECT_EQ(list.amemsize, 0u);
     Rec *r = list.Add();
     EXPECT_TRUE(allZero(r, sizeof(Rec)));
-    EXPECT_EQ(list.amemsize, 4800u);
+    EXPECT_EQ(list.amemsize, 48u);
+}
+
+TEST(DynaArray, BlocksDoubleUpToOneStepThenGrowAndShrinkInSteps)
+{
+    struct Case {
+        int records;
+        uint32_t blockRecords;
+    };
+    const Case grown[] = {{1, 1},   {2, 2},    {3, 4},     {5, 8},     {33, 64},
+                          {64, 64}, {65, 100}, {100, 100}, {101, 200}, {250, 300}};
+    for (const Case &c : grown) {
+        Rec *cur = nullptr;
+        TDynaList<Rec> list(&cur);
+        fill(list, c.records);
+        EXPECT_EQ(list.amemsize, c.blockRecords * sizeof(Rec)) << c.records << " added";
+        for (int i = 0; i < c.records; ++i)
+            EXPECT_EQ(list.At(i)->a, i);
+    }
+    // Deleting from 101 records: the block follows the count down.
+    const Case shrunk[] = {{100, 100}, {65, 100}, {64, 64}, {2, 2}, {1, 1}};
+    for (const Case &c : shrunk) {
+        Rec *cur = nullptr;
+        TDynaList<Rec> list(&cur);
+        fill(list, 101);
+        while (list.count > uint32_t(c.records))
+            list.Delete(0);
+        EXPECT_EQ(list.amemsize, c.blockRecords * sizeof(Rec)) << c.records << " left";
+        for (int i = 0; i < c.records; ++i)
+            EXPECT_EQ(list.At(i)->a, 101 - c.records + i);
+    }
 }
 
 TEST(DynaArray, RecordAppendedIntoSpareRoomIsZeroed)
 {
     Rec *cur = nullptr;
     TDynaList<Rec> list(&cur);
-    fill(list, 5);
+    fill(list, 7); // a block of 8, which 6 records keep
     list.Delete(2);
     EXPECT_EQ(list.At(2)->a, 3);
-    EXPECT_EQ(list.At(3)->a, 4);
+    EXPECT_EQ(list.At(5)->a, 6);
     Rec *r = list.Add(); // lands where the old last record's bytes still lie
-    EXPECT_EQ(r, list.At(4));
+    EXPECT_EQ(r, list.At(6));
     EXPECT_TRUE(allZero(r, sizeof(Rec)));
 }
 
@@ -279,9 +309,10 @@ TEST_P(DynaArrayOutOfMemory, ReportsThePlaceAndKeepsTheRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DynaArrayOutOfMemory,
+                         // 100 records took the blocks of 1, 2, 4 ... 64 and 100.
                          ::testing::Values(AllocFailure{0, 0, false, "1"},    // first block
-                                           AllocFailure{1, 100, false, "2"},  // growing to 200 records
-                                           AllocFailure{2, 101, true, "3"})); // shrinking back to 100
+                                           AllocFailure{8, 100, false, "2"},  // growing to 200 records
+                                           AllocFailure{9, 101, true, "3"})); // shrinking back to 100
 
 TEST(DynaArray, FirstBlockReportNamesTheBytes)
 {
@@ -295,7 +326,7 @@ TEST(DynaArray, FirstBlockReportNamesTheBytes)
     EXPECT_THROW(list.Add(), EOutOfMemory);
     SetBlockAllocator(old);
     SetOutOfMemoryReporter(nullptr);
-    EXPECT_EQ(reported, "Error 1 while trying to allocate 4800 bytes of RAM. Not enough memory.");
+    EXPECT_EQ(reported, "Error 1 while trying to allocate 48 bytes of RAM. Not enough memory.");
     EXPECT_EQ(list.count, 0u);
     EXPECT_EQ(list.poi, nullptr);
 }
@@ -303,9 +334,9 @@ TEST(DynaArray, FirstBlockReportNamesTheBytes)
 TEST(DynaArray, BlockBeyondThirtyTwoBitsIsRefusedNotWrapped)
 {
     SetOutOfMemoryReporter([](const TError &) {});
-    // 50 MB records: a block of 100 of them does not fit 32 bits.
+    // 50 MB records: a block of 200 of them does not fit 32 bits.
     TDynaArray huge(50'000'000u, nullptr);
-    EXPECT_THROW(huge.Add(), EOutOfMemory);
+    EXPECT_THROW(huge.AddMany(101, nullptr), EOutOfMemory);
     EXPECT_EQ(huge.count, 0u);
     EXPECT_EQ(huge.poi, nullptr);
     SetOutOfMemoryReporter(nullptr);
@@ -317,8 +348,10 @@ TEST(DynaArray, AddManyAppendsInOneStepWithTheUsualBlockSize)
         int before; // records already there, then one deleted so stale bytes lie behind the end
         uint32_t n;
         bool copies; // from records, else zero-filled
+        uint32_t blockRecords;
     };
-    const Case cases[] = {{0, 1, true}, {0, 250, true}, {3, 97, false}, {101, 1000, true}, {50, 0, true}};
+    const Case cases[] = {{0, 1, true, 1},     {0, 250, true, 300},     {7, 1, false, 8},
+                          {3, 97, false, 100}, {101, 1000, true, 1100}, {50, 0, true, 64}};
     for (const Case &c : cases) {
         Rec *cur = nullptr;
         TDynaList<Rec> list(&cur);
@@ -345,7 +378,7 @@ TEST(DynaArray, AddManyAppendsInOneStepWithTheUsualBlockSize)
         const uint32_t total = kept + c.n;
         ASSERT_EQ(list.count, total) << c.before << "+" << c.n;
         EXPECT_LE(blocks, 1) << "one block for the whole append";
-        EXPECT_EQ(list.amemsize, total == 0 ? 0u : (total + 99) / 100 * 100 * uint32_t(sizeof(Rec)));
+        EXPECT_EQ(list.amemsize, c.blockRecords * uint32_t(sizeof(Rec))) << c.before << "+" << c.n;
         for (uint32_t i = 0; i < kept; ++i)
             EXPECT_EQ(list.At(i)->a, int(i));
         for (uint32_t i = 0; i < c.n; ++i) {
@@ -388,8 +421,10 @@ TEST(DynaArray, DeleteFromDropsTheTailInOneStep)
         int before;
         uint32_t from;
         uint32_t left;
+        uint32_t blockRecords;
     };
-    const Case cases[] = {{250, 101, 101}, {250, 0, 0}, {250, 250, 250}, {250, 400, 250}, {5, 2, 2}};
+    const Case cases[] = {
+        {250, 101, 101, 200}, {250, 0, 0, 0}, {250, 250, 250, 300}, {250, 400, 250, 300}, {5, 2, 2, 2}};
     for (const Case &c : cases) {
         Rec *cur = nullptr;
         TDynaList<Rec> list(&cur);
@@ -403,7 +438,7 @@ TEST(DynaArray, DeleteFromDropsTheTailInOneStep)
         SetBlockAllocator(old);
         ASSERT_EQ(list.count, c.left) << c.before << " from " << c.from;
         EXPECT_LE(allocations, 1);
-        EXPECT_EQ(list.amemsize, (c.left + 99) / 100 * 100 * uint32_t(sizeof(Rec)));
+        EXPECT_EQ(list.amemsize, c.blockRecords * uint32_t(sizeof(Rec)));
         for (uint32_t i = 0; i < list.count; ++i)
             EXPECT_EQ(list.At(i)->a, int(i));
         if (c.from < uint32_t(c.before)) {

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -309,30 +311,40 @@ TEST(DrawDib, OneBitPicturesShowTheirTwoColours)
     FreeDib(d);
 }
 
-TEST(DrawDib, PrintersGetThePictureAsOneImage)
+TEST(DrawDib, PrintersAndPdfFilesGetThePictureAsOneImage)
 {
     static int argc = 1;
     static char name[] = "drawdib_test";
     static char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("page.pdf");
     dib d = Make24(10, 8, Color);
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        QPainter painter;
-        ASSERT_TRUE(painter.begin(&printer));
-        ASSERT_EQ(painter.device()->devType(), QInternal::Printer);
-        DrawDib(painter, 100, 100, 400, 320, d, 0, 0, 10, 8);
-        painter.end();
+    // A PDF printer, and Qt's PDF writer without a printer as the export uses it.
+    for (const bool printer : {true, false}) {
+        const QString pdf = dir.filePath(printer ? "printer.pdf" : "writer.pdf");
+        {
+            std::unique_ptr<QPagedPaintDevice> device;
+            if (printer) {
+                auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+                p->setOutputFormat(QPrinter::PdfFormat);
+                p->setOutputFileName(pdf);
+                device = std::move(p);
+            } else {
+                auto w = std::make_unique<QPdfWriter>(pdf);
+                w->setResolution(1200);
+                device = std::move(w);
+            }
+            QPainter painter;
+            ASSERT_TRUE(painter.begin(device.get()));
+            DrawDib(painter, 100, 100, 400, 320, d, 0, 0, 10, 8);
+            painter.end();
+        }
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // Row by row this would be 320 images.
+        EXPECT_EQ(bytes.count("/Subtype /Image"), 1) << (printer ? "printer" : "writer");
     }
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    // Row by row this would be 320 images.
-    EXPECT_EQ(bytes.count("/Subtype /Image"), 1);
     FreeDib(d);
 }
 

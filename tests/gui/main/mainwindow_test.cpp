@@ -184,7 +184,7 @@ void MainWindowTest::outOfMemoryShowsErrorBoxAndOperationFails()
 
     QVERIFY(failed);
     QCOMPARE(list.count, 0u);
-    QCOMPARE(text, QString("Error 1 while trying to allocate 400 bytes of RAM. Not enough memory."));
+    QCOMPARE(text, QString("Error 1 while trying to allocate 4 bytes of RAM. Not enough memory."));
     QCOMPARE(title, QString());
     QCOMPARE(icon, QMessageBox::Critical);
 }
