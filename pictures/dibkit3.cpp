@@ -156,6 +156,16 @@ bool RleComplete(const QByteArray &b, qsizetype pos, bool rle8, int64_t rows)
     return false;
 }
 
+// Compression 1 (8 bits) or 2 (4 bits): run-length codes that may end
+// before every pixel is written.
+bool IsRunLengthBmp(const QByteArray &b)
+{
+    if (!IsBmp(b) || ReadLE32(b, 14) == 12 || b.size() < 34)
+        return false;
+    const uint32_t compression = ReadLE32(b, 30);
+    return compression == 1 || compression == 2;
+}
+
 bool BmpComplete(const QByteArray &b)
 {
     const uint32_t offBits = ReadLE32(b, 10);
@@ -520,8 +530,24 @@ dib ReadDib(const char *filename)
     reader.setAllocationLimit(int(kDibMaxPixelBytes * 4 / 3 >> 20));
     // Photos are stored as the camera was held and say how to turn them.
     reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
+    // Qt's reader leaves the pixels that run-length codes skip (an early end
+    // of the picture, a jump) as the memory happened to be. Handed a blank
+    // picture of the right size and format it decodes into that one, so
+    // every skipped pixel is value 0, as readers of such files show it.
+    QImage image;
+    const uchar *blank = nullptr;
+    if (IsRunLengthBmp(bytes) && header.isValid() && !header.isEmpty()) {
+        image = QImage(header, QImage::Format_Indexed8);
+        if (image.isNull())
+            return SetLastError(kDibTooLarge, header.width(), header.height());
+        image.fill(0);
+        blank = image.constBits();
+    }
+    if (!reader.read(&image) || image.isNull())
+        return SetLastError(kDibDamaged);
+    // Decoded elsewhere, the skipped pixels are undefined: no picture is
+    // better than one that differs from run to run.
+    if (blank && image.constBits() != blank)
         return SetLastError(kDibDamaged);
     const int width = image.width(), height = image.height();
     // The decoded size has the last word: a GIF whose screen has a side of

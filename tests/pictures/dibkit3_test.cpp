@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -229,6 +231,96 @@ TEST(OpenDib, StoresRowsBottomUpInMemory)
     EXPECT_EQ(top[5], qRed(t));
     deldib(d);
 }
+
+// Run-length codes that stop before every pixel is written: an early end of
+// the picture, the rest of a row left by an end of line, pixels jumped over.
+struct ShortRunCase {
+    const char *name;
+    int bits;
+    QByteArray codes;
+    // The stored rows as the file leaves them, bottom row first, one hex
+    // digit a pixel: what the codes write, 0 everywhere else.
+    std::vector<const char *> rows;
+};
+
+void PrintTo(const ShortRunCase &c, std::ostream *os) { *os << c.name; }
+
+const ShortRunCase kShortRunCases[] = {
+    {"rle8-ends-after-three-pixels", 8, QByteArray("\x03\x05\0\1", 4), {"55500000", "00000000", "00000000"}},
+    {"rle8-end-of-line-then-end", 8, QByteArray("\x02\x07\0\0\x03\x09\0\1", 8), {"77000000", "99900000", "00000000"}},
+    {"rle8-jump-over-pixels",
+     8,
+     QByteArray("\x02\x07\0\x02\x03\x01\x01\x0C\0\1", 10),
+     {"77000000", "00000C00", "00000000"}},
+    {"rle8-only-the-end-code", 8, QByteArray("\0\1", 2), {"00000000", "00000000", "00000000"}},
+    {"rle8-codes-end-with-the-last-row",
+     8,
+     QByteArray("\x01\x03\0\0\0\0\0\0", 8),
+     {"30000000", "00000000", "00000000"}},
+    {"rle4-ends-after-three-pixels", 4, QByteArray("\x03\x12\0\1", 4), {"12100000", "00000000", "00000000"}},
+    {"rle4-absolute-run-then-end", 4, QByteArray("\0\x03\xAB\xC0\0\1", 6), {"ABC00000", "00000000", "00000000"}},
+    {"rle4-jump-then-end-of-line",
+     4,
+     QByteArray("\0\x02\x05\x00\x02\xEF\0\0\x01\x40\0\1", 12),
+     {"00000EF0", "40000000", "00000000"}},
+};
+
+class OpenDibShortRuns : public ::testing::TestWithParam<ShortRunCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+// Leaves freed heap blocks of many sizes full of `pattern`, where a decoder
+// that does not set every pixel would find them.
+void DirtyTheHeap(uint8_t pattern)
+{
+    std::vector<void *> blocks;
+    for (size_t size = 16; size <= 4096; size += 16) {
+        void *p = std::malloc(size);
+        std::memset(p, pattern, size);
+        blocks.push_back(p);
+    }
+    for (void *p : blocks)
+        std::free(p);
+}
+
+// Every pixel the codes do not write is value 0, the same on every open,
+// whatever the memory held before. (The sanitizer build fills fresh heap
+// memory with a non-zero byte, so a pixel left unset shows there for sure.)
+TEST_P(OpenDibShortRuns, UnwrittenPixelsAreZeroOnEveryOpen)
+{
+    const ShortRunCase &c = GetParam();
+    const int width = 8, height = int(c.rows.size());
+    const QString path = dir.filePath(QString::fromLatin1(c.name) + ".bmp");
+    ASSERT_TRUE(WriteBytes(path, RunLengthBmp(c.bits, width, height, 16, c.codes)));
+    std::vector<std::vector<uint32_t>> opens;
+    for (uint8_t pattern : {uint8_t(0xA5), uint8_t(0x5A)}) {
+        DirtyTheHeap(pattern);
+        dib d = OpenDib(QFile::encodeName(path).constData(), 0, nullptr);
+        ASSERT_NE(d.poi, nullptr) << "a run-length picture that ends early is a picture";
+        EXPECT_EQ(DibWidth(d), width);
+        EXPECT_EQ(DibHeight(d), height);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(getpixel(d, x, y));
+        for (int y = 0; y < height; ++y) {
+            QString row;
+            for (int x = 0; x < width; ++x)
+                row += QString::number(pixels[size_t(y * width + x)], 16).toUpper();
+            EXPECT_EQ(row.toStdString(), c.rows[size_t(y)]) << "stored row " << y << ", heap full of " << int(pattern);
+        }
+        opens.push_back(pixels);
+        deldib(d);
+    }
+    EXPECT_EQ(opens[0], opens[1]) << "two opens of the same file differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenDibShortRuns, ::testing::ValuesIn(kShortRunCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 struct BadFile {
     const char *name;
