@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -490,7 +491,23 @@ dib FromImage(QImage &image, int fileBits, const GifFacts &gif)
     return d;
 }
 
-dib ReadDib(const char *filename)
+// The size a picture of `stored` pixels is decoded at to have at least
+// `need` columns and rows (a side of 0 or less is free); invalid when it is
+// not to be scaled.
+QSize ScaledSize(const QSize &stored, const QSize &need)
+{
+    if (stored.isEmpty() || (need.width() <= 0 && need.height() <= 0))
+        return QSize();
+    const double fx = need.width() > 0 ? double(need.width()) / stored.width() : 0;
+    const double fy = need.height() > 0 ? double(need.height()) / stored.height() : 0;
+    const double f = std::max(fx, fy);
+    if (f >= 1)
+        return QSize();
+    const QSize size(std::max(1, int(std::ceil(stored.width() * f))), std::max(1, int(std::ceil(stored.height() * f))));
+    return size.width() < stored.width() || size.height() < stored.height() ? size : QSize();
+}
+
+dib ReadDib(const char *filename, QSize need)
 {
     SetLastError(kDibUnreadable);
     if (!filename || !*filename)
@@ -530,6 +547,15 @@ dib ReadDib(const char *filename)
     reader.setAllocationLimit(int(kDibMaxPixelBytes * 4 / 3 >> 20));
     // Photos are stored as the camera was held and say how to turn them.
     reader.setAutoTransform(true);
+    // A picture drawn smaller than its file is decoded at the size it is
+    // drawn (a JPEG by its own decoder's scaling), never at what the file
+    // claims. The reader scales before it turns the picture.
+    QSize storedNeed = need;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        storedNeed.transpose();
+    const QSize scaled = ScaledSize(claimed.isValid() ? claimed : header, storedNeed);
+    if (scaled.isValid() && !IsRunLengthBmp(bytes))
+        reader.setScaledSize(scaled);
     // Qt's reader leaves the pixels that run-length codes skip (an early end
     // of the picture, a jump) as the memory happened to be. Handed a blank
     // picture of the right size and format it decodes into that one, so
@@ -549,11 +575,19 @@ dib ReadDib(const char *filename)
     // better than one that differs from run to run.
     if (blank && image.constBits() != blank)
         return SetLastError(kDibDamaged);
-    const int width = image.width(), height = image.height();
     // The decoded size has the last word: a GIF whose screen has a side of
     // 0 says nothing beforehand, and Qt sizes its picture by the frames.
     if (TooManyPixels(image.size(), decodedBits))
-        return SetLastError(kDibTooLarge, width, height);
+        return SetLastError(kDibTooLarge, image.width(), image.height());
+    // A run-length picture is scaled only once every pixel is known; one
+    // whose size showed only in decoding is scaled now too.
+    const QSize after = ScaledSize(image.size(), need);
+    if (after.isValid()) {
+        image = image.scaled(after, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (image.isNull())
+            return SetLastError(kDibTooLarge);
+    }
+    const int width = image.width(), height = image.height();
     dib d = FromImage(image, fileBits, gif);
     SetLastError(d.poih ? kDibOk : kDibTooLarge, width, height);
     return d;
@@ -568,7 +602,18 @@ dib OpenDib(const char *filename, int, void *)
     // No exception may leave the C interface. Memory that runs out while
     // the file is read or decoded refuses the picture as too large.
     try {
-        return ReadDib(filename);
+        return ReadDib(filename, QSize());
+    } catch (const std::bad_alloc &) {
+        return SetLastError(kDibTooLarge);
+    } catch (...) {
+        return SetLastError(kDibDamaged);
+    }
+}
+
+dib OpenDibScaled(const char *filename, int32_t width, int32_t height)
+{
+    try {
+        return ReadDib(filename, QSize(width, height));
     } catch (const std::bad_alloc &) {
         return SetLastError(kDibTooLarge);
     } catch (...) {

@@ -623,6 +623,146 @@ TEST(OpenDib, PhotosAreTurnedAsTheirExifSays)
     deldib(d);
 }
 
+// ---- decoding at the size a picture is drawn at ----
+
+struct ScaledCase {
+    const char *name;
+    QByteArray (*bytes)();
+    QSize need;     // the most pixels it is drawn at (0: free)
+    QSize expected; // the picture's size after opening
+    int bits;
+};
+
+void PrintTo(const ScaledCase &c, std::ostream *os) { *os << c.name; }
+
+QByteArray Rgb400x200() { return Encode(Blocks(QImage::Format_RGB32).scaled(400, 200), "png"); }
+QByteArray Indexed400x200() { return PalettePng(IndexedPicture(400, 200, 40), 8); }
+
+// A GIF of one colour whose screen and only frame declare 8,192 × 8,192
+// pixels, exactly at the limit of picture files, in 34 bytes.
+QByteArray GifAtTheLimit()
+{
+    QByteArray gif("GIF89a\x00\x20\x00\x20\x80\x00\x00", 13);
+    gif += QByteArray("\x20\x60\xA0\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x00\x20\x00\x20\x00", 10);
+    gif += QByteArray("\x02\x01\x2C\x00\x3B", 5);
+    return gif;
+}
+
+const ScaledCase kScaledCases[] = {
+    {"width-bound", Rgb400x200, QSize(100, 0), QSize(100, 50), 24},
+    // Both sides must be covered: the taller need decides.
+    {"both-bounds", Rgb400x200, QSize(100, 80), QSize(160, 80), 24},
+    {"height-bound", Rgb400x200, QSize(0, 20), QSize(40, 20), 24},
+    {"rounded-up", Rgb400x200, QSize(0, 33), QSize(66, 33), 24},
+    // Never enlarged, and kept as it is, depth and all, when it fits.
+    {"smaller-than-needed", Indexed400x200, QSize(1000, 0), QSize(400, 200), 8},
+    {"one-side-fits", Indexed400x200, QSize(100, 200), QSize(400, 200), 8},
+    {"no-bound", Indexed400x200, QSize(0, 0), QSize(400, 200), 8},
+    {"indexed-scaled", Indexed400x200, QSize(200, 0), QSize(200, 100), 24},
+    {"gif-at-the-limit", GifAtTheLimit, QSize(300, 0), QSize(300, 300), 24},
+    {"run-length-scaled", [] { return RunLengthBmp(8, 64, 32, 16, QByteArray("\x03\x05\0\1", 4)); }, QSize(16, 0),
+     QSize(16, 8), 8},
+};
+
+class OpenDibScaledSizes : public ::testing::TestWithParam<ScaledCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(OpenDibScaledSizes, DecodesAtTheSizeDrawn)
+{
+    const ScaledCase &c = GetParam();
+    const QString path = dir.filePath(QString::fromLatin1(c.name) + ".pic");
+    ASSERT_TRUE(WriteBytes(path, c.bytes()));
+    dib d = OpenDibScaled(QFile::encodeName(path).constData(), c.need.width(), c.need.height());
+    ASSERT_NE(d.poi, nullptr);
+    EXPECT_EQ(DibLastError(nullptr, nullptr), kDibOk);
+    EXPECT_EQ(DibWidth(d), c.expected.width());
+    EXPECT_EQ(DibHeight(d), c.expected.height());
+    EXPECT_EQ(DibBits(d), c.bits);
+    EXPECT_EQ(d.bytew, RowBytes(DibWidth(d), DibBits(d)));
+    deldib(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenDibScaledSizes, ::testing::ValuesIn(kScaledCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
+
+// Scaled down, a picture shows what it showed: the colours of its parts, and
+// for a run-length picture that ends early, colour 0 where it wrote nothing.
+TEST(OpenDibScaled, KeepsWhatThePictureShows)
+{
+    QTemporaryDir dir;
+    const QString blocks = dir.filePath("blocks.png");
+    // 480 × 320: blocks of 160 × 160, scaled to 48 × 32, blocks of 16.
+    ASSERT_TRUE(WriteBytes(blocks, Encode(Blocks(QImage::Format_RGB32).scaled(480, 320), "png")));
+    dib d = OpenDibScaled(QFile::encodeName(blocks).constData(), 48, 0);
+    ASSERT_NE(d.poi, nullptr);
+    ASSERT_EQ(DibWidth(d), 48);
+    ASSERT_EQ(DibHeight(d), 32);
+    const QImage expected = Blocks(QImage::Format_RGB32);
+    for (int y : {4, 27})
+        for (int x : {4, 20, 43}) {
+            const QRgb want = expected.pixel(x, 31 - y);
+            const uint32_t got = getpixel(d, x, y);
+            EXPECT_NEAR(Red(got), qRed(want), 2) << x << "," << y;
+            EXPECT_NEAR(Green(got), qGreen(want), 2) << x << "," << y;
+            EXPECT_NEAR(Blue(got), qBlue(want), 2) << x << "," << y;
+        }
+    deldib(d);
+
+    const QString rle = dir.filePath("short.bmp");
+    // The four bottom rows value 5, then the end: the rest stays value 0.
+    ASSERT_TRUE(WriteBytes(
+        rle, RunLengthBmp(8, 64, 32, 16, QByteArray("\x40\x05\0\0", 4).repeated(4) + QByteArray("\0\1", 2))));
+    dib plain = OpenDib(QFile::encodeName(rle).constData(), 0, nullptr);
+    dib small = OpenDibScaled(QFile::encodeName(rle).constData(), 16, 0);
+    ASSERT_NE(plain.poi, nullptr);
+    ASSERT_NE(small.poi, nullptr);
+    ASSERT_EQ(DibHeight(small), 8);
+    EXPECT_EQ(StoredColor(small, 8, 0), StoredColor(plain, 8, 0));
+    EXPECT_EQ(StoredColor(small, 8, 7), StoredColor(plain, 8, 31));
+    EXPECT_NE(StoredColor(plain, 8, 0), StoredColor(plain, 8, 31));
+    deldib(plain);
+    deldib(small);
+}
+
+// A photo turned by its Exif orientation is scaled for the way it is shown.
+TEST(OpenDibScaled, TurnedPhotosAreScaledAsShown)
+{
+    QImage photo(160, 80, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 40, 40));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    ASSERT_TRUE(WriteBytes(path, JpegWithOrientation(photo, 6)));
+    dib d = OpenDibScaled(QFile::encodeName(path).constData(), 40, 0);
+    ASSERT_NE(d.poi, nullptr);
+    EXPECT_EQ(DibWidth(d), 40);
+    EXPECT_EQ(DibHeight(d), 80);
+    deldib(d);
+}
+
+// The limits still hold for the size the file claims, whatever is needed.
+TEST(OpenDibScaled, RefusesWhatOpenDibRefuses)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.png");
+    ASSERT_TRUE(WriteBytes(path, PngHeaderOnly(100000, 100000, 8, 2) + QByteArray(100, '\0')));
+    dib d = OpenDibScaled(QFile::encodeName(path).constData(), 10, 10);
+    EXPECT_TRUE(AllZero(d));
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(DibLastError(&w, &h), kDibTooLarge);
+    EXPECT_EQ(w, 100000);
+    const QString cut = dir.filePath("cut.gif");
+    ASSERT_TRUE(WriteBytes(cut, GifAtTheLimit().chopped(3)));
+    d = OpenDibScaled(QFile::encodeName(cut).constData(), 10, 10);
+    EXPECT_TRUE(AllZero(d));
+    EXPECT_EQ(DibLastError(nullptr, nullptr), kDibDamaged);
+}
+
 TEST(OpenDib, ReadsUtf8Names)
 {
     QTemporaryDir dir;
