@@ -11,7 +11,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -492,19 +491,24 @@ dib FromImage(QImage &image, int fileBits, const GifFacts &gif)
 }
 
 // The size a picture of `stored` pixels is decoded at to have at least
-// `need` columns and rows (a side of 0 or less is free); invalid when it is
-// not to be scaled.
+// `need` columns and rows (a side of 0 or less is free), in proportion and
+// rounded up; invalid when it is not to be scaled. Whole numbers only: a
+// picture needed n pixels wide comes exactly n wide.
 QSize ScaledSize(const QSize &stored, const QSize &need)
 {
-    if (stored.isEmpty() || (need.width() <= 0 && need.height() <= 0))
+    const int64_t w = stored.width(), h = stored.height();
+    const int64_t nw = std::max(need.width(), 0), nh = std::max(need.height(), 0);
+    if (w <= 0 || h <= 0 || (nw == 0 && nh == 0))
         return QSize();
-    const double fx = need.width() > 0 ? double(need.width()) / stored.width() : 0;
-    const double fy = need.height() > 0 ? double(need.height()) / stored.height() : 0;
-    const double f = std::max(fx, fy);
-    if (f >= 1)
+    // The side whose need is the larger share of it decides the scale.
+    if (nw * h >= nh * w) {
+        if (nw >= w)
+            return QSize();
+        return QSize(int(nw), int(std::max<int64_t>(1, (h * nw + w - 1) / w)));
+    }
+    if (nh >= h)
         return QSize();
-    const QSize size(std::max(1, int(std::ceil(stored.width() * f))), std::max(1, int(std::ceil(stored.height() * f))));
-    return size.width() < stored.width() || size.height() < stored.height() ? size : QSize();
+    return QSize(int(std::max<int64_t>(1, (w * nh + h - 1) / h)), int(nh));
 }
 
 dib ReadDib(const char *filename, QSize need)
