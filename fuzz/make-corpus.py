@@ -100,11 +100,12 @@ def table(columns, rows):
 
 
 def main():
-    shutil.rmtree(CORPUS, ignore_errors=True)
-    os.makedirs(os.path.join(CORPUS, "projectfile"))
+    # Only the seeds are written anew: the inputs the long runs added (named
+    # by their hashes) stay.
+    os.makedirs(os.path.join(CORPUS, "projectfile"), exist_ok=True)
     shutil.copy(os.path.join(ROOT, "data", "test.fdx"), os.path.join(CORPUS, "projectfile", "test.fdx"))
 
-    os.makedirs(os.path.join(CORPUS, "formjson"))
+    os.makedirs(os.path.join(CORPUS, "formjson"), exist_ok=True)
     shutil.copy(os.path.join(ROOT, "data", "test.json"), os.path.join(CORPUS, "formjson", "test.json"))
     put("formjson", "short.json", b'{"categories":[{"name":"A","fields":[{"kind":"check"}]}]}')
 
