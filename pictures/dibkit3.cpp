@@ -551,15 +551,18 @@ dib ReadDib(const char *filename, QSize need)
     reader.setAllocationLimit(int(kDibMaxPixelBytes * 4 / 3 >> 20));
     // Photos are stored as the camera was held and say how to turn them.
     reader.setAutoTransform(true);
-    // A picture drawn smaller than its file is decoded at the size it is
-    // drawn (a JPEG by its own decoder's scaling), never at what the file
-    // claims. The reader scales before it turns the picture.
-    QSize storedNeed = need;
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        storedNeed.transpose();
-    const QSize scaled = ScaledSize(claimed.isValid() ? claimed : header, storedNeed);
-    if (scaled.isValid() && !IsRunLengthBmp(bytes))
-        reader.setScaledSize(scaled);
+    // A picture drawn smaller than its file comes at the size it is drawn.
+    // A reader that scales while it decodes (JPEG) is told the size before;
+    // its frame size is the picture's. The reader scales before it turns the
+    // picture.
+    if (reader.supportsOption(QImageIOHandler::ScaledSize) && claimed.isValid()) {
+        QSize storedNeed = need;
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            storedNeed.transpose();
+        const QSize scaled = ScaledSize(claimed, storedNeed);
+        if (scaled.isValid())
+            reader.setScaledSize(scaled);
+    }
     // Qt's reader leaves the pixels that run-length codes skip (an early end
     // of the picture, a jump) as the memory happened to be. Handed a blank
     // picture of the right size and format it decodes into that one, so
@@ -583,8 +586,10 @@ dib ReadDib(const char *filename, QSize need)
     // 0 says nothing beforehand, and Qt sizes its picture by the frames.
     if (TooManyPixels(image.size(), decodedBits))
         return SetLastError(kDibTooLarge, image.width(), image.height());
-    // A run-length picture is scaled only once every pixel is known; one
-    // whose size showed only in decoding is scaled now too.
+    // Other readers decode the whole picture and scale it afterwards, as is
+    // done here, from the size it really has: what a GIF's frames claim
+    // beforehand can differ. A run-length picture is scaled only once every
+    // pixel is known.
     const QSize after = ScaledSize(image.size(), need);
     if (after.isValid()) {
         image = image.scaled(after, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -649,6 +649,16 @@ QByteArray GifAtTheLimit()
     return gif;
 }
 
+// A damaged GIF of a 2 × 8,194 screen whose later frames make Qt's reader
+// claim 2 × 22,759 beforehand; decoded, it is 2 × 8,194 (found by fuzzing).
+QByteArray GifClaimingTaller()
+{
+    return QByteArray::fromBase64(
+        "R0lGODlhAgACIIEAAP8AAAD/AAAA/////ywAsodYALBgAAAAAAIBAAABTkcNChoKAENxBQBCTYIAAP/Y/9sAQ///LABbAAAAAgAzAMQAAAIEBE"
+        "NxBQBCTYIAAP/Y/9sAQwAAAQEBAQF6AVRYdAEB9klGIf8LTkVUU0NBUEUyLjBCTQACAAAA6h4XIQAAAABHAQEBAQEBAQEBAQEBAQARAAACAQMA"
+        "AAD///9F////////////AAAA/wDaOwxkRK4DAQACAAMAAD8AA//ZYAA=");
+}
+
 const ScaledCase kScaledCases[] = {
     {"width-bound", Rgb400x200, QSize(100, 0), QSize(100, 50), 24},
     // Both sides must be covered: the taller need decides.
@@ -661,6 +671,9 @@ const ScaledCase kScaledCases[] = {
     {"no-bound", Indexed400x200, QSize(0, 0), QSize(400, 200), 8},
     {"indexed-scaled", Indexed400x200, QSize(200, 0), QSize(200, 100), 24},
     {"gif-at-the-limit", GifAtTheLimit, QSize(300, 0), QSize(300, 300), 24},
+    // Scaled from the size decoded, not from what was claimed before.
+    {"gif-claiming-taller", GifClaimingTaller, QSize(1, 0), QSize(1, 4097), 8},
+    {"gif-claiming-taller-unscaled", GifClaimingTaller, QSize(0, 0), QSize(2, 8194), 8},
     {"run-length-scaled", [] { return RunLengthBmp(8, 64, 32, 16, QByteArray("\x03\x05\0\1", 4)); }, QSize(16, 0),
      QSize(16, 8), 8},
 };
