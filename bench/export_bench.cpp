@@ -2,11 +2,20 @@
 // the default settings (header, footer, silver page): forms of about 100 and
 // about 1,000 pages. The job lays the form out once, so the 1,000-page export
 // should cost about ten times the 100-page one.
+//
+// "PictureAtTheLimit": a one-page form whose background and logo are a GIF
+// of 34 bytes that declares 8,192 × 8,192 pixels, exactly at the limit of the
+// picture files; the pictures are loaded and the page exported. Counters:
+// pdf_MiB, the size of the PDF; peak_MiB, the growth of the peak memory of
+// one load and export.
 
 #include "core/document.h"
 #include "core/settings.h"
+#include "layout/pagepictures.h"
 #include "layout/printjob.h"
+#include "peakgrowth.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -49,5 +58,51 @@ void BM_ExportPdf(benchmark::State &state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_ExportPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+// A GIF of one colour whose screen and only frame are 8,192 × 8,192 pixels:
+// a clear code and the end code are all its data.
+QByteArray GifAtTheLimit()
+{
+    QByteArray gif("GIF89a\x00\x20\x00\x20\x80\x00\x00", 13);
+    gif += QByteArray("\x20\x60\xA0\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x00\x20\x00\x20\x00", 10);
+    gif += QByteArray("\x02\x01\x2C\x00\x3B", 5);
+    return gif;
+}
+
+void BM_ExportPdfPictureAtTheLimit(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("limit.gif"));
+    QFile file(picture);
+    file.open(QIODevice::WriteOnly);
+    file.write(GifAtTheLimit());
+    file.close();
+    TFormDocument doc;
+    BuildForm(doc, 3);
+    TLayoutSettings settings;
+    settings.FilenameEdit2 = picture;
+    settings.FilenameEdit1 = picture;
+    settings.LogoChecked = true;
+    QPageLayout paper;
+    PaperLayout(QStringLiteral("A4"), &paper);
+    const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
+    auto exportPage = [&] {
+        TPagePictures pictures;
+        pictures.Load(settings, QString());
+        QPrinter printer(QPrinter::HighResolution);
+        SetUpPdfPrinter(printer, paper, 600);
+        printer.setOutputFileName(pdf);
+        TRenderContext ctx{&doc, &settings, &pictures, TPrinterPage{}};
+        return PrintForm(printer, ctx, QStringLiteral("Formular drucken"));
+    };
+    int pages = 0;
+    for (auto _ : state)
+        pages = exportPage();
+    state.counters["pages"] = pages;
+    state.counters["pdf_MiB"] = double(QFileInfo(pdf).size()) / (1 << 20);
+    state.counters["peak_MiB"] = double(PeakGrowthKiB([&] { exportPage(); })) / 1024;
+}
+BENCHMARK(BM_ExportPdfPictureAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 } // namespace

@@ -1,7 +1,8 @@
 // The picture loader on arbitrary bytes written to a file, then the
 // processing of a background: a refused file says why; an accepted one keeps
 // its colours through MakeTrueColor (each pixel the palette colour of its
-// value), comes out grey from MakeGrayscale and never darker from lightening.
+// value), comes out grey from MakeGrayscale and never darker from lightening,
+// and opened for a small place it is scaled in proportion to cover it.
 
 #include "fuzzcheck.h"
 #include "pictures/picproc.h"
@@ -95,5 +96,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Require(IsGrey(v) && (v & 0xFF) >= colours[i], "LightenTexture darkens a pixel");
     });
     FreeDib(d);
+
+    // Opened for a place of a few pixels, as a logo is, the picture comes in
+    // proportion no larger than the file and no smaller than needed.
+    const int32_t needW = size > 0 ? 1 + data[size - 1] % 64 : 1;
+    const int32_t needH = size > 1 && (data[size - 2] & 1) ? 1 + data[size - 2] % 64 : 0;
+    dib small = OpenDibScaled(QFile::encodeName(path).constData(), needW, needH);
+    if (HasPicture(small)) {
+        const int32_t sw = DibWidth(small), sh = DibHeight(small);
+        Require(sw <= w && sh <= h, "a picture opened for a smaller place is larger than the file");
+        Require(sw >= std::min(w, needW) && sh >= std::min(h, needH),
+                "a picture opened for a place is smaller than the place");
+        Require(small.bytew == (int64_t(sw) * DibBits(small) + 31) / 32 * 4, "a scaled picture has a wrong stride");
+    } else {
+        Require(DibLastError(nullptr, nullptr) != kDibOk, "a refused scaled picture has no reason");
+    }
+    FreeDib(small);
     return 0;
 }

@@ -19,6 +19,15 @@ def put(harness, name, data):
         f.write(data)
 
 
+def rle_bmp(width, height, bits, palette, codes):
+    """Run-length BMP (RLE8 for 8 bits, RLE4 for 4) from its raw codes."""
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + 40 + len(table)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 1 if bits == 8 else 2, len(codes), 2835, 2835,
+                         len(palette), 0)
+    return b"BM" + struct.pack("<IHHI", offset + len(codes), 0, 0, offset) + header + table + codes
+
+
 def bmp(width, height, bits, palette, rows):
     """rows: bottom row first, each already packed to its bits."""
     stride = (width * bits + 31) // 32 * 4
@@ -91,11 +100,12 @@ def table(columns, rows):
 
 
 def main():
-    shutil.rmtree(CORPUS, ignore_errors=True)
-    os.makedirs(os.path.join(CORPUS, "projectfile"))
+    # Only the seeds are written anew: the inputs the long runs added (named
+    # by their hashes) stay.
+    os.makedirs(os.path.join(CORPUS, "projectfile"), exist_ok=True)
     shutil.copy(os.path.join(ROOT, "data", "test.fdx"), os.path.join(CORPUS, "projectfile", "test.fdx"))
 
-    os.makedirs(os.path.join(CORPUS, "formjson"))
+    os.makedirs(os.path.join(CORPUS, "formjson"), exist_ok=True)
     shutil.copy(os.path.join(ROOT, "data", "test.json"), os.path.join(CORPUS, "formjson", "test.json"))
     put("formjson", "short.json", b'{"categories":[{"name":"A","fields":[{"kind":"check"}]}]}')
 
@@ -128,6 +138,12 @@ def main():
     put("dib", "1bit-white-first.bmp", bmp(9, 2, 1, black_white[::-1], [b"\xaa\x80", b"\x55\x00"]))
     put("dib", "4bit.bmp", bmp(3, 2, 4, [(i * 16, 255 - i * 16, 128) for i in range(16)], [b"\x01\x20", b"\xfe\xd0"]))
     put("dib", "8bit.bmp", bmp(2, 2, 8, [(i, i, 255 - i) for i in range(256)], [b"\x00\xff", b"\x80\x10"]))
+    # Codes that end before every pixel is written: an early end, an end of
+    # line, a jump.
+    put("dib", "rle8-ends-early.bmp", rle_bmp(8, 3, 8, [(i * 16, 255 - i * 16, 128) for i in range(16)],
+                                              b"\x03\x05\x00\x00\x00\x02\x02\x01\x01\x0c\x00\x01"))
+    put("dib", "rle4-ends-early.bmp", rle_bmp(8, 3, 4, [(i * 16, 255 - i * 16, 128) for i in range(16)],
+                                              b"\x00\x03\xab\xc0\x00\x00\x03\x12\x00\x01"))
     put("dib", "24bit.bmp", bmp(2, 2, 24, [], [b"\x00\x00\xff\x00\xff\x00", b"\xff\x00\x00\x80\x80\x80"]))
     put("dib", "1bit-white-first.png", png(9, 2, 1, 3, [b"\xaa\x80", b"\x55\x00"], black_white[::-1]))
     put("dib", "8bit-grey.png", png(2, 2, 8, 0, [b"\x00\x40", b"\x80\xff"]))

@@ -80,6 +80,16 @@ bool ParseCount(const QByteArray &line, qint64 &value)
 // A ".." would lead out of the folder the name is meant to lie in.
 bool ClimbsOut(const QString &name) { return EntryPath(name).split('/').contains(QStringLiteral("..")); }
 
+// A C0 or C1 control or DEL: no file, folder or shortcut name holds one (a
+// NUL would even end the name where the system reads it).
+bool HasControl(const QString &name)
+{
+    for (QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 bool IsAbsolute(const QString &name)
 {
     const bool drive = name.size() >= 2 && name[1] == ':' && name[0].isLetter();
@@ -121,13 +131,14 @@ bool ReadInstallLog(QIODevice &file, const QString &baseFolder, InstallLog &log)
     if (!ReadLine(file, line) || !ReadLine(file, line))
         return false;
     qint64 count = 0;
-    if (!ParseCount(line, count))
+    // The entry table holds no more; a larger or negative count is a damaged
+    // script, whatever its low bits say.
+    if (!ParseCount(line, count) || count < 0 || count > kMaxEntries)
         return false;
-    log.EntryCount = static_cast<quint16>(count);
-    // The entry table holds no more; a larger count is a damaged script.
-    if (log.EntryCount > kMaxEntries)
-        return false;
+    log.EntryCount = static_cast<int>(count);
     if (ClimbsOut(log.DestDirName) || ClimbsOut(log.GroupName))
+        return false;
+    if (HasControl(log.ProgName) || HasControl(log.DestDirName) || HasControl(log.GroupName))
         return false;
 
     bool ok = true;
@@ -141,7 +152,7 @@ bool ReadInstallLog(QIODevice &file, const QString &baseFolder, InstallLog &log)
             else
                 *text = FromWindows1252(line.left(kMaxEntryText));
         }
-        if (IsAbsolute(entry.name) || ClimbsOut(entry.name))
+        if (IsAbsolute(entry.name) || ClimbsOut(entry.name) || HasControl(entry.name) || HasControl(entry.marker))
             ok = false;
         // A shortcut name becomes a file name in the start-menu group and on
         // the desktop, never a path to elsewhere.

@@ -7,9 +7,12 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QStringList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -37,6 +40,59 @@ bool EqualsKey(const char16_t *text, const QString &key)
     }
     return text[key.size()] == 0;
 }
+
+// A cell's text ends at its first zero.
+QString UpToZero(const QString &text)
+{
+    const qsizetype zero = text.indexOf(QChar(0));
+    return zero < 0 ? text : text.left(zero);
+}
+
+[[noreturn]] void ShortRead() { throw EInOutError(Tx("Die Datei endet vorzeitig")); }
+
+// The bytes of translate.dat in memory, read front to back.
+class TableBytes {
+public:
+    explicit TableBytes(const QByteArray &bytes)
+        : p_(reinterpret_cast<const uchar *>(bytes.constData())), end_(p_ + bytes.size())
+    {
+    }
+    qint64 Left() const { return end_ - p_; }
+    int32_t Int32()
+    {
+        if (Left() < 4)
+            ShortRead();
+        const int32_t v = qFromLittleEndian<qint32>(p_);
+        p_ += 4;
+        return v;
+    }
+    // One counted text: its code units up to the first zero are copied to
+    // `out`, followed by a zero; `out` is advanced. Null `out` skips it.
+    void Text(char16_t *&out)
+    {
+        const int32_t n = Int32();
+        if (n < 0)
+            throw EInOutError(Tx("Negative Textlänge %1", {QString::number(n)}));
+        if (static_cast<qint64>(n) * 2 > Left())
+            ShortRead();
+        if (out) {
+            int32_t i = 0;
+            for (; i < n; ++i) {
+                const char16_t unit = qFromLittleEndian<quint16>(p_ + 2 * i);
+                if (unit == 0)
+                    break;
+                out[i] = unit;
+            }
+            out[i] = 0;
+            out += i + 1;
+        }
+        p_ += 2 * static_cast<qint64>(n);
+    }
+
+private:
+    const uchar *p_;
+    const uchar *end_;
+};
 
 // Strips every character up to U+0020 from both ends.
 QString TrimControls(const char16_t *text)
@@ -87,56 +143,58 @@ TTranslation::~TTranslation()
 
 void TTranslation::ClearTable()
 {
-    for (uint32_t r = 0; r < transtable->count; ++r) {
-        for (char16_t *&cell : transtable->At(r)->cells)
-            FreeWStr(cell);
-    }
+    for (uint32_t r = 0; r < transtable->count; ++r)
+        FreeText(transtable->At(r)->cells);
     transtable->Clear();
+    buffers_.clear();
+    columns_ = kTransColumns;
 }
 
 void TTranslation::ClearIndex()
 {
     for (auto *bucket : transindex) {
         for (uint32_t i = 0; i < bucket->count; ++i)
-            FreeWStr(bucket->At(i)->text);
+            FreeText(bucket->At(i)->text);
         bucket->Clear();
     }
 }
 
-TransRec TTranslation::MakeRow(const QString *cells, int n)
+bool TTranslation::InReadBuffer(const char16_t *text) const
 {
-    // A failed allocation frees the strings made so far: no row with
-    // missing cells is left behind.
-    TransRec rec = {};
-    try {
-        for (int c = 0; c < kTransColumns; ++c)
-            rec.cells[c] = NewWStr(c < n ? cells[c] : QString());
-    } catch (...) {
-        for (char16_t *&cell : rec.cells)
-            FreeWStr(cell);
-        throw;
-    }
-    return rec;
+    const std::less<const char16_t *> before;
+    for (const ReadBuffer &b : buffers_)
+        if (!before(text, b.units.get()) && before(text, b.units.get() + b.size))
+            return true;
+    return false;
 }
 
-void TTranslation::AppendRows(std::vector<TransRec> &rows)
+void TTranslation::FreeText(char16_t *&text) const
 {
-    try {
-        transtable->AddMany(static_cast<uint32_t>(rows.size()), rows.data());
-    } catch (...) {
-        for (TransRec &rec : rows)
-            for (char16_t *&cell : rec.cells)
-                FreeWStr(cell);
-        rows.clear();
-        throw;
-    }
-    rows.clear();
+    if (InReadBuffer(text))
+        text = nullptr;
+    else
+        FreeWStr(text);
 }
 
-void TTranslation::AppendRow(const QString *cells, int n)
+const char16_t *TTranslation::CellText(const TransRec &rec, int col) const
 {
-    std::vector<TransRec> row{MakeRow(cells, n)};
-    AppendRows(row);
+    if (col < 0 || col >= rec.count || !rec.cells)
+        return u"";
+    const char16_t *text = rec.cells;
+    for (int c = 0; c < col; ++c)
+        text += std::char_traits<char16_t>::length(text) + 1;
+    return text;
+}
+
+void TTranslation::AppendRow(const QString &source)
+{
+    TransRec rec = {NewWStr(UpToZero(source)), 1};
+    try {
+        transtable->AddMany(1, &rec);
+    } catch (...) {
+        FreeWStr(rec.cells);
+        throw;
+    }
 }
 
 void TTranslation::InsertIndexEntry(const QString &key, int32_t row, int32_t at)
@@ -144,7 +202,7 @@ void TTranslation::InsertIndexEntry(const QString &key, int32_t row, int32_t at)
     TDynaList<TransIndexRec> *bucket = transindex[BucketOf(key)];
     char16_t *text = NewWStr(key);
     try {
-        TransIndexRec *entry = at < 0 ? bucket->Add() : bucket->Insert(at);
+        TransIndexRec *entry = bucket->Insert(at);
         entry->text = text;
         entry->row = row;
     } catch (...) {
@@ -160,8 +218,12 @@ bool TTranslation::ReadTable(QIODevice &file, TError *error)
 
 void TTranslation::ReadRows(QIODevice &file)
 {
-    const int32_t columns = ReadInt32(file);
-    const int32_t rows = ReadInt32(file);
+    // The whole file at once: a read and a size query for every text made a
+    // large table cost seconds.
+    const QByteArray bytes = file.readAll();
+    TableBytes in(bytes);
+    const int32_t columns = in.Int32();
+    const int32_t rows = in.Int32();
     if (columns < 0)
         throw EInOutError(Tx("Negative Spaltenzahl %1", {QString::number(columns)}));
     if (rows <= 0)
@@ -171,50 +233,79 @@ void TTranslation::ReadRows(QIODevice &file)
     // Every string takes at least its 4-byte count, so at most `fitting`
     // whole rows can follow; of more announced rows the one after them
     // breaks off inside, which ends the loop with the short read.
-    const qint64 fitting = BytesLeft(file) / (static_cast<qint64>(columns) * 4);
+    const qint64 fitting = in.Left() / (static_cast<qint64>(columns) * 4);
     const qint64 attempts = rows <= fitting ? rows : fitting + 1;
-    // The rows are collected and appended in one step, so n rows cost about
-    // n; what was read before a damage is appended all the same.
-    std::vector<TransRec> collected;
-    collected.reserve(static_cast<size_t>(std::min<qint64>(attempts, fitting)));
-    QString cells[kTransColumns];
-    try {
-        for (qint64 r = 0; r < attempts; ++r) {
-            int32_t got = 0;
-            try {
-                for (; got < columns; ++got) {
-                    QString s = ReadStringW(file);
-                    if (got < kTransColumns)
-                        cells[got] = std::move(s);
-                }
-            } catch (const EInOutError &e) {
-                // A row broken after a source text keeps the cells read so far.
-                if (got > 0 && !cells[0].isEmpty())
-                    collected.push_back(MakeRow(cells, got < kTransColumns ? got : kTransColumns));
-                AppendRows(collected);
-                throw EInOutError(e.reason(), {Tx("Zeile %1 von %2", {QString::number(r + 1), QString::number(rows)})});
+    const int kept = std::min(columns, kTransColumns);
+    if (transtable->count == 0)
+        columns_ = kept;
+    else
+        columns_ = std::max(columns_, kept);
+    // A text of n code units takes 4 + 2n bytes of the file and n + 1 units
+    // here, so half the bytes left hold every text of the file.
+    const size_t units = static_cast<size_t>(in.Left() / 2) + 1;
+    buffers_.push_back({std::make_unique<char16_t[]>(units), units});
+    char16_t *out = buffers_.back().units.get();
+    // The rows are reserved in one step and filled in place, so n rows cost
+    // about n; what was read before a damage is kept all the same.
+    const uint32_t first = transtable->count;
+    transtable->AddMany(static_cast<uint32_t>(attempts), nullptr);
+    for (qint64 r = 0; r < attempts; ++r) {
+        TransRec *rec = transtable->At(first + static_cast<uint32_t>(r));
+        rec->cells = out;
+        int32_t got = 0;
+        try {
+            for (; got < columns; ++got) {
+                char16_t *skip = nullptr;
+                in.Text(got < kTransColumns ? out : skip);
             }
-            collected.push_back(MakeRow(cells, columns < kTransColumns ? columns : kTransColumns));
+        } catch (const EInOutError &e) {
+            // A row broken after a source text keeps the cells read so far.
+            const bool keep = got > 0 && rec->cells[0] != 0;
+            rec->count = std::min(got, kTransColumns);
+            const uint32_t rowsKept = first + static_cast<uint32_t>(r) + (keep ? 1 : 0);
+            // Lowering the count cannot fail; only giving back the spare
+            // room can, and the records stay whole then.
+            try {
+                transtable->DeleteFrom(rowsKept);
+            } catch (const std::bad_alloc &) {
+            }
+            throw EInOutError(e.reason(), {Tx("Zeile %1 von %2", {QString::number(r + 1), QString::number(rows)})});
         }
-    } catch (const std::bad_alloc &) {
-        for (TransRec &rec : collected)
-            for (char16_t *&cell : rec.cells)
-                FreeWStr(cell);
-        throw;
+        rec->count = kept;
     }
-    AppendRows(collected);
 }
 
 bool TTranslation::WriteTable(QIODevice &file, TError *error) const
 {
     return CatchInOut(
         [&] {
-            WriteInt32(file, kTransColumns);
-            WriteInt32(file, static_cast<int32_t>(transtable->count));
+            // Written in pieces of about a megabyte: one write per text made
+            // a large table slow, one piece for all of it doubled its memory.
+            QByteArray out;
+            out.reserve(1 << 20);
+            auto put32 = [&out](int32_t v) {
+                char b[4];
+                qToLittleEndian<qint32>(v, b);
+                out.append(b, 4);
+            };
+            put32(columns_);
+            put32(static_cast<int32_t>(transtable->count));
             for (uint32_t r = 0; r < transtable->count; ++r) {
-                for (const char16_t *cell : transtable->At(r)->cells)
-                    WriteStringW(file, WStr(cell));
+                const TransRec &rec = *transtable->At(r);
+                for (int c = 0; c < columns_; ++c) {
+                    const char16_t *text = CellText(rec, c);
+                    const size_t n = std::char_traits<char16_t>::length(text);
+                    put32(static_cast<int32_t>(n));
+                    const qsizetype at = out.size();
+                    out.resize(at + static_cast<qsizetype>(2 * n));
+                    qToLittleEndian<quint16>(text, static_cast<qsizetype>(n), out.data() + at);
+                }
+                if (out.size() >= (1 << 20)) {
+                    WriteBytes(file, out.constData(), out.size());
+                    out.clear();
+                }
             }
+            WriteBytes(file, out.constData(), out.size());
         },
         error);
 }
@@ -249,15 +340,7 @@ bool TTranslation::BuildTranslation(TError *error)
     // Without memory for the whole index a text left out is looked up as a
     // new one and added again: nothing is lost.
     TError failure;
-    const bool indexed = CatchInOut(
-        [this] {
-            for (uint32_t r = 0; r < transtable->count; ++r) {
-                const char16_t *source = transtable->At(r)->cells[0];
-                if (source[0] != 0)
-                    InsertIndexEntry(WStr(source), static_cast<int32_t>(r), -1);
-            }
-        },
-        &failure);
+    const bool indexed = CatchInOut([this] { IndexRows(); }, &failure);
     for (auto *bucket : transindex) {
         if (bucket->count > 0)
             SortIndexBucket(*bucket, 0, static_cast<int32_t>(bucket->count) - 1);
@@ -267,6 +350,46 @@ bool TTranslation::BuildTranslation(TError *error)
         *error = std::move(failure);
     }
     return loaded && indexed;
+}
+
+void TTranslation::IndexRows()
+{
+    // Each bucket grows once to the entries it gets. An entry of a row just
+    // read shares cell 0 in the read buffer, which no edit changes; a row
+    // with a block of its own gets a copy.
+    uint32_t counts[256] = {};
+    for (uint32_t r = 0; r < transtable->count; ++r) {
+        const char16_t *source = CellText(*transtable->At(r), 0);
+        if (source[0] != 0)
+            ++counts[source[0] & 0xFF];
+    }
+    uint32_t next[256];
+    for (int b = 0; b < 256; ++b)
+        next[b] = transindex[b]->count;
+    try {
+        for (int b = 0; b < 256; ++b)
+            if (counts[b] > 0)
+                transindex[b]->AddMany(counts[b], nullptr);
+        for (uint32_t r = 0; r < transtable->count; ++r) {
+            TransRec &rec = *transtable->At(r);
+            const char16_t *source = CellText(rec, 0);
+            if (source[0] == 0)
+                continue;
+            TransIndexRec *entry = transindex[source[0] & 0xFF]->At(next[source[0] & 0xFF]);
+            entry->text = InReadBuffer(rec.cells) ? rec.cells : NewWStr(WStr(source));
+            entry->row = static_cast<int32_t>(r);
+            ++next[source[0] & 0xFF];
+        }
+    } catch (...) {
+        // Entries that got no text are dropped again.
+        for (int b = 0; b < 256; ++b) {
+            try {
+                transindex[b]->DeleteFrom(next[b]);
+            } catch (const std::bad_alloc &) {
+            }
+        }
+        throw;
+    }
 }
 
 TError TTranslation::DamageError(const TText &reason, const QList<TText> &where, int32_t rowsKept) const
@@ -377,14 +500,13 @@ QString TTranslation::TranslateText(const QString &text)
         const TransIndexRec *entry = bucket->At(lo);
         if (language < 0 || language >= kTransColumns)
             return text;
-        const char16_t *cell = transtable->At(static_cast<uint32_t>(entry->row))->cells[language];
+        const char16_t *cell = CellText(*transtable->At(static_cast<uint32_t>(entry->row)), language);
         if (cell[0] == 0)
             return text;
         return QString(leading, QLatin1Char(' ')) + TrimControls(cell) + QString(trailing, QLatin1Char(' '));
     }
 
-    QString cells[1] = {key};
-    AppendRow(cells, 1);
+    AppendRow(key);
     InsertIndexEntry(key, RowCount() - 1, static_cast<int32_t>(lo));
     if (holds_ > 0)
         unsaved_ = true;
@@ -421,28 +543,39 @@ QString TTranslation::Cell(int32_t row, int col) const
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= kTransColumns)
         return QString();
-    return WStr(transtable->At(static_cast<uint32_t>(row))->cells[col]);
+    return WStr(CellText(*transtable->At(static_cast<uint32_t>(row)), col));
 }
 
 void TTranslation::SetCell(int32_t row, int col, const QString &text)
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= kTransColumns)
         return;
-    ReplaceWStr(transtable->At(static_cast<uint32_t>(row))->cells[col], text);
+    TransRec &rec = *transtable->At(static_cast<uint32_t>(row));
+    // The row gets a new block: its cells with the one replaced, without
+    // the empty ones at its end.
+    QStringList cells;
+    for (int c = 0; c < std::max(rec.count, col + 1); ++c)
+        cells << (c == col ? UpToZero(text) : WStr(CellText(rec, c)));
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    char16_t *block = NewWStr(cells.join(QChar(0)));
+    FreeText(rec.cells);
+    rec.cells = block;
+    rec.count = static_cast<int32_t>(cells.size());
+    columns_ = std::max(columns_, rec.count);
 }
 
 void TTranslation::DeleteRow(int32_t row)
 {
     if (row < 0 || row >= RowCount())
         return;
-    for (char16_t *&cell : transtable->At(static_cast<uint32_t>(row))->cells)
-        FreeWStr(cell);
+    FreeText(transtable->At(static_cast<uint32_t>(row))->cells);
     for (auto *bucket : transindex) {
         uint32_t i = 0;
         while (i < bucket->count) {
             TransIndexRec *entry = bucket->At(i);
             if (entry->row == row) {
-                FreeWStr(entry->text);
+                FreeText(entry->text);
                 bucket->Delete(static_cast<int32_t>(i));
                 continue;
             }

@@ -9,18 +9,26 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QIODevice;
 
 constexpr int kTransColumns = 20;
 
+// One row: its first `count` cells back to back in one block, each ending
+// with a zero; the cells after them are empty. Cell 0 German, 1 English,
+// 2 French, 3 Dutch, 4-19 spare. A row read from translate.dat lies in the
+// table's read buffer, which holds every text of the file once; a row added
+// or edited later has a block of its own. (Twenty separate strings a row
+// made a table of short rows cost a hundred times its file.)
 struct TransRec {
-    char16_t *cells[kTransColumns]; // 0 German, 1 English, 2 French, 3 Dutch, 4-19 spare
+    char16_t *cells;
+    int32_t count;
 };
 
 struct TransIndexRec {
-    char16_t *text; // copy of cell 0 when the entry was made
+    char16_t *text; // cell 0 as it was when the entry was made
     int32_t row;
 };
 
@@ -48,9 +56,11 @@ public:
     bool SaveTranslation(TError *error = nullptr);
 
     // The file layout on any device; the caller names the file. ReadTable
-    // appends to the table; at a damage it keeps the rows read before it and
-    // gives false with the reason and the row. WriteTable gives false with
-    // the reason when a write fails.
+    // reads what is left of the device into memory at once and appends its
+    // rows to the table; at a damage it keeps the rows read before it and
+    // gives false with the reason and the row. WriteTable writes every row
+    // with Columns() cells and gives false with the reason when a write
+    // fails.
     bool ReadTable(QIODevice &file, TError *error);
     bool WriteTable(QIODevice &file, TError *error) const;
 
@@ -79,6 +89,10 @@ public:
 
     // Row access for the translation editor.
     int32_t RowCount() const { return static_cast<int32_t>(transtable->count); }
+    // Cells a row has in the file: 20 for a new table, else those of the file
+    // read (at most 20), widened when a cell beyond them is filled. A table
+    // written back keeps the size it was read with.
+    int32_t Columns() const { return columns_; }
     // Empty for a row or column outside the table.
     QString Cell(int32_t row, int col) const;
     // Does nothing for a row or column outside the table. A new source text
@@ -92,17 +106,29 @@ public:
 private:
     void ClearTable();
     void ClearIndex();
-    void AppendRow(const QString *cells, int n);
-    static TransRec MakeRow(const QString *cells, int n);
-    // Appends the rows in one step and empties `rows`; on failure frees them.
-    void AppendRows(std::vector<TransRec> &rows);
-    // Puts an index entry at position `at` of its bucket, or appends it for -1.
+    // Cell `col` of a row: its text up to the zero, an empty text past the
+    // cells the row holds.
+    const char16_t *CellText(const TransRec &rec, int col) const;
+    // Frees a text unless it lies in a read buffer.
+    void FreeText(char16_t *&text) const;
+    bool InReadBuffer(const char16_t *text) const;
+    void AppendRow(const QString &source);
+    // Puts an index entry at position `at` of its bucket.
     void InsertIndexEntry(const QString &key, int32_t row, int32_t at);
     // ReadTable's work: raises EInOutError at the damage.
     void ReadRows(QIODevice &file);
+    void IndexRows();
     bool KeepDamagedCopy(TError *error);
     TError DamageError(const TText &reason, const QList<TText> &where, int32_t rowsKept) const;
 
+    struct ReadBuffer {
+        std::unique_ptr<char16_t[]> units;
+        size_t size;
+    };
+    // The texts of the rows read, each ending with a zero, for as long as
+    // the table holds those rows.
+    std::vector<ReadBuffer> buffers_;
+    int32_t columns_ = kTransColumns;
     QString dataFile_;
     int holds_ = 0;
     bool unsaved_ = false;

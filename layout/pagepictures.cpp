@@ -3,16 +3,29 @@
 #include "core/settings.h"
 #include "layout/picturefile.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// Frees `d` and opens the picture a name of the settings stands for.
-bool OpenNamed(const QString &name, const QString &projectFile, dib &d, TError *error)
+// Pixels of a length in cm at kPictureDpi, rounded up; 0 for no length
+// (which leaves the direction free).
+int PicturePixels(double cm)
+{
+    const double px = std::ceil(cm / 2.54 * kPictureDpi);
+    return px >= 1 ? int(std::min<double>(px, kDibMaxSide)) : 0;
+}
+
+// Frees `d` and opens the picture a name of the settings stands for, at most
+// at the size it is drawn at: width × height cm, a height of 0 following the
+// picture's proportions.
+bool OpenNamed(const QString &name, const QString &projectFile, double width, double height, dib &d, TError *error)
 {
     FreeDib(d);
     if (name.isEmpty())
         return true;
     const QString file = PictureFile(name, projectFile);
-    d = OpenPicture(file);
+    d = OpenPicture(file, PicturePixels(width), PicturePixels(height));
     if (HasPicture(d))
         return true;
     if (error)
@@ -40,7 +53,8 @@ TError PictureError(const QString &fileName)
 
 bool LoadBackground(const TLayoutSettings &settings, const QString &projectFile, dib &di2, TError *error)
 {
-    if (!OpenNamed(settings.FilenameEdit2, projectFile, di2, error))
+    if (!OpenNamed(settings.FilenameEdit2, projectFile, settings.BreitEd2, settings.SVerh2Check ? 0 : settings.HochEd2,
+                   di2, error))
         return false;
     if (!HasPicture(di2) || (!settings.GrayScaleCheck && !settings.LightenCheck))
         return true;
@@ -56,7 +70,8 @@ bool LoadBackground(const TLayoutSettings &settings, const QString &projectFile,
 
 bool LoadLogo(const TLayoutSettings &settings, const QString &projectFile, dib &di3, TError *error)
 {
-    return OpenNamed(settings.FilenameEdit1, projectFile, di3, error);
+    return OpenNamed(settings.FilenameEdit1, projectFile, settings.BreitEd3, settings.sverhlogo ? 0 : settings.HochEd3,
+                     di3, error);
 }
 
 TPagePictures::~TPagePictures()

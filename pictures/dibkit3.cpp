@@ -156,6 +156,16 @@ bool RleComplete(const QByteArray &b, qsizetype pos, bool rle8, int64_t rows)
     return false;
 }
 
+// Compression 1 (8 bits) or 2 (4 bits): run-length codes that may end
+// before every pixel is written.
+bool IsRunLengthBmp(const QByteArray &b)
+{
+    if (!IsBmp(b) || ReadLE32(b, 14) == 12 || b.size() < 34)
+        return false;
+    const uint32_t compression = ReadLE32(b, 30);
+    return compression == 1 || compression == 2;
+}
+
 bool BmpComplete(const QByteArray &b)
 {
     const uint32_t offBits = ReadLE32(b, 10);
@@ -480,7 +490,28 @@ dib FromImage(QImage &image, int fileBits, const GifFacts &gif)
     return d;
 }
 
-dib ReadDib(const char *filename)
+// The size a picture of `stored` pixels is decoded at to have at least
+// `need` columns and rows (a side of 0 or less is free), in proportion and
+// rounded up; invalid when it is not to be scaled. Whole numbers only: a
+// picture needed n pixels wide comes exactly n wide.
+QSize ScaledSize(const QSize &stored, const QSize &need)
+{
+    const int64_t w = stored.width(), h = stored.height();
+    const int64_t nw = std::max(need.width(), 0), nh = std::max(need.height(), 0);
+    if (w <= 0 || h <= 0 || (nw == 0 && nh == 0))
+        return QSize();
+    // The side whose need is the larger share of it decides the scale.
+    if (nw * h >= nh * w) {
+        if (nw >= w)
+            return QSize();
+        return QSize(int(nw), int(std::max<int64_t>(1, (h * nw + w - 1) / w)));
+    }
+    if (nh >= h)
+        return QSize();
+    return QSize(int(std::max<int64_t>(1, (w * nh + h - 1) / h)), int(nh));
+}
+
+dib ReadDib(const char *filename, QSize need)
 {
     SetLastError(kDibUnreadable);
     if (!filename || !*filename)
@@ -520,14 +551,52 @@ dib ReadDib(const char *filename)
     reader.setAllocationLimit(int(kDibMaxPixelBytes * 4 / 3 >> 20));
     // Photos are stored as the camera was held and say how to turn them.
     reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
+    // A picture drawn smaller than its file comes at the size it is drawn.
+    // A reader that scales while it decodes (JPEG) is told the size before;
+    // its frame size is the picture's. The reader scales before it turns the
+    // picture.
+    if (reader.supportsOption(QImageIOHandler::ScaledSize) && claimed.isValid()) {
+        QSize storedNeed = need;
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            storedNeed.transpose();
+        const QSize scaled = ScaledSize(claimed, storedNeed);
+        if (scaled.isValid())
+            reader.setScaledSize(scaled);
+    }
+    // Qt's reader leaves the pixels that run-length codes skip (an early end
+    // of the picture, a jump) as the memory happened to be. Handed a blank
+    // picture of the right size and format it decodes into that one, so
+    // every skipped pixel is value 0, as readers of such files show it.
+    QImage image;
+    const uchar *blank = nullptr;
+    if (IsRunLengthBmp(bytes) && header.isValid() && !header.isEmpty()) {
+        image = QImage(header, QImage::Format_Indexed8);
+        if (image.isNull())
+            return SetLastError(kDibTooLarge, header.width(), header.height());
+        image.fill(0);
+        blank = image.constBits();
+    }
+    if (!reader.read(&image) || image.isNull())
         return SetLastError(kDibDamaged);
-    const int width = image.width(), height = image.height();
+    // Decoded elsewhere, the skipped pixels are undefined: no picture is
+    // better than one that differs from run to run.
+    if (blank && image.constBits() != blank)
+        return SetLastError(kDibDamaged);
     // The decoded size has the last word: a GIF whose screen has a side of
     // 0 says nothing beforehand, and Qt sizes its picture by the frames.
     if (TooManyPixels(image.size(), decodedBits))
-        return SetLastError(kDibTooLarge, width, height);
+        return SetLastError(kDibTooLarge, image.width(), image.height());
+    // Other readers decode the whole picture and scale it afterwards, as is
+    // done here, from the size it really has: what a GIF's frames claim
+    // beforehand can differ. A run-length picture is scaled only once every
+    // pixel is known.
+    const QSize after = ScaledSize(image.size(), need);
+    if (after.isValid()) {
+        image = image.scaled(after, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (image.isNull())
+            return SetLastError(kDibTooLarge);
+    }
+    const int width = image.width(), height = image.height();
     dib d = FromImage(image, fileBits, gif);
     SetLastError(d.poih ? kDibOk : kDibTooLarge, width, height);
     return d;
@@ -542,7 +611,18 @@ dib OpenDib(const char *filename, int, void *)
     // No exception may leave the C interface. Memory that runs out while
     // the file is read or decoded refuses the picture as too large.
     try {
-        return ReadDib(filename);
+        return ReadDib(filename, QSize());
+    } catch (const std::bad_alloc &) {
+        return SetLastError(kDibTooLarge);
+    } catch (...) {
+        return SetLastError(kDibDamaged);
+    }
+}
+
+dib OpenDibScaled(const char *filename, int32_t width, int32_t height)
+{
+    try {
+        return ReadDib(filename, QSize(width, height));
     } catch (const std::bad_alloc &) {
         return SetLastError(kDibTooLarge);
     } catch (...) {

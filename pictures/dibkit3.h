@@ -85,6 +85,13 @@ extern "C" {
 // memory cannot hold, gives a descriptor without a picture (all zero); no
 // exception leaves the library.
 DIBKIT3_API dib OpenDib(const char *filename, int flags, void *owner);
+// OpenDib for a picture drawn at most `width` × `height` pixels large: one
+// with more columns and more rows than that is decoded scaled down in
+// proportion, to the smallest size that still has `width` columns and
+// `height` rows (a bound of 0 or less leaves its direction free); blended
+// in scaling, a picture of few colours may then come with 24 bits. The
+// limits of OpenDib still apply to the size the file claims.
+DIBKIT3_API dib OpenDibScaled(const char *filename, int32_t width, int32_t height);
 // The outcome of this thread's last OpenDib (kDibOk …) and, for kDibTooLarge,
 // the size the file claimed (0 when unknown).
 DIBKIT3_API int DibLastError(int32_t *width, int32_t *height);

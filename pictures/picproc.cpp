@@ -49,6 +49,13 @@ dib OpenPicture(const QString &fileName)
     return OpenDib(QFile::encodeName(fileName).constData(), 0, nullptr);
 }
 
+dib OpenPicture(const QString &fileName, int width, int height)
+{
+    if (fileName.isEmpty())
+        return NoDib();
+    return OpenDibScaled(QFile::encodeName(fileName).constData(), width, height);
+}
+
 void MakeTrueColor(dib &d)
 {
     if (!HasPicture(d))

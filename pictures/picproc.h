@@ -16,6 +16,9 @@ void FreeDib(dib &d);
 // Opens a picture file named as the program shows it (converted to the
 // system's 8-bit code page for the library). Missing or unreadable: no picture.
 dib OpenPicture(const QString &fileName);
+// OpenPicture for a picture drawn at most width × height pixels large: a
+// larger file is decoded scaled down to that (OpenDibScaled).
+dib OpenPicture(const QString &fileName, int width, int height);
 
 // 1-, 4- and 8-bit pictures become 24-bit; other depths stay as they are.
 void MakeTrueColor(dib &d);

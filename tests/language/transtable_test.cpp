@@ -70,8 +70,9 @@ struct ColumnCase {
 
 class ColumnCount : public TransFile, public ::testing::WithParamInterface<ColumnCase> {};
 
-// Files of other column counts load into 20 cells and are written back with 20.
-TEST_P(ColumnCount, LoadsIntoTwentyCellsAndWritesTwenty)
+// Files of other column counts load into 20 cells and are written back with
+// as many as they had, at most 20.
+TEST_P(ColumnCount, LoadsIntoTwentyCellsAndKeepsItsColumns)
 {
     const int32_t columns = GetParam().columns;
     std::vector<std::vector<QString>> rows;
@@ -86,22 +87,98 @@ TEST_P(ColumnCount, LoadsIntoTwentyCellsAndWritesTwenty)
     TTranslation t(Path());
     t.BuildTranslation();
     ASSERT_EQ(t.RowCount(), 2);
+    const int32_t kept = std::min(columns, 20);
+    EXPECT_EQ(t.Columns(), kept);
     std::vector<std::vector<QString>> expected;
     for (int r = 0; r < 2; ++r) {
         std::vector<QString> row;
         for (int c = 0; c < 20; ++c) {
             const QString want = c < columns ? QStringLiteral("r%1c%2").arg(r).arg(c) : QString();
             EXPECT_EQ(t.Cell(r, c), want) << "row " << r << " cell " << c;
-            row.push_back(want);
+            if (c < kept)
+                row.push_back(want);
         }
         expected.push_back(row);
     }
     ASSERT_TRUE(t.SaveTranslation());
-    EXPECT_EQ(ReadAll(Path()), TableBytes(20, 2, expected));
+    EXPECT_EQ(ReadAll(Path()), TableBytes(kept, 2, expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ColumnCount, ::testing::Values(ColumnCase{"three", 3}, ColumnCase{"twentyFive", 25}),
+INSTANTIATE_TEST_SUITE_P(Files, ColumnCount,
+                         ::testing::Values(ColumnCase{"one", 1}, ColumnCase{"three", 3}, ColumnCase{"twenty", 20},
+                                           ColumnCase{"twentyFive", 25}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A table of short rows written back costs what it held: a row added at run
+// time gets the table's cells, and only a cell filled beyond them widens
+// every row, to that cell and no further.
+TEST_F(TransFile, WrittenBackAtTheSizeItWasRead)
+{
+    std::vector<std::vector<QString>> rows;
+    for (int r = 0; r < 1000; ++r)
+        rows.push_back({QStringLiteral("T%1").arg(r)});
+    rows.push_back({QString()});
+    const QByteArray read = TableBytes(1, int32_t(rows.size()), rows);
+    ASSERT_TRUE(WriteAll(Path(), read));
+
+    TTranslation t(Path());
+    ASSERT_TRUE(t.BuildTranslation());
+    t.language = 1;
+    EXPECT_EQ(t.TranslateText("T7"), "T7");
+    EXPECT_EQ(t.RowCount(), 1001);
+    EXPECT_EQ(t.TranslateText("Neu"), "Neu");
+    rows.push_back({"Neu"});
+    EXPECT_EQ(ReadAll(Path()), TableBytes(1, 1002, rows)) << "one cell a row, as read";
+
+    t.SetCell(7, 2, "fr T7");
+    ASSERT_TRUE(t.SaveTranslation());
+    std::vector<std::vector<QString>> wider;
+    for (const auto &row : rows)
+        wider.push_back({row[0], QString(), QString()});
+    wider[7][2] = "fr T7";
+    EXPECT_EQ(t.Columns(), 3);
+    EXPECT_EQ(ReadAll(Path()), TableBytes(3, 1002, wider));
+
+    // Emptying the cell again leaves the width the table was written with.
+    t.SetCell(7, 2, QString());
+    ASSERT_TRUE(t.SaveTranslation());
+    wider[7][2] = QString();
+    EXPECT_EQ(ReadAll(Path()), TableBytes(3, 1002, wider));
+
+    TTranslation again(Path());
+    ASSERT_TRUE(again.BuildTranslation());
+    again.language = 0;
+    EXPECT_EQ(again.TranslateText("Neu"), "Neu");
+    EXPECT_EQ(again.RowCount(), 1002) << "the row added before is found";
+    EXPECT_EQ(again.Cell(999, 0), "T999");
+}
+
+// Edits after loading: a cell of a row read from the file, a row added at
+// run time, and deleting either; the index keeps the source text it had.
+TEST_F(TransFile, EditedRowsKeepTheirOtherCells)
+{
+    ASSERT_TRUE(WriteAll(Path(), TableBytes(4, 2, {{"Eins", "One", "Un", "Een"}, {"Zwei", "Two", "Deux", "Twee"}})));
+    TTranslation t(Path());
+    ASSERT_TRUE(t.BuildTranslation());
+    t.language = 2;
+    t.SetCell(0, 1, "One!");
+    t.SetCell(1, 0, "Zwo");
+    EXPECT_EQ(t.Cell(0, 0), "Eins");
+    EXPECT_EQ(t.Cell(0, 1), "One!");
+    EXPECT_EQ(t.Cell(0, 3), "Een");
+    EXPECT_EQ(t.TranslateText("Eins"), "Un");
+    EXPECT_EQ(t.TranslateText("Zwei"), "Deux") << "a new source text matches only after reading again";
+    EXPECT_EQ(t.TranslateText("Zwo"), "Zwo");
+    EXPECT_EQ(t.RowCount(), 3);
+    t.SetCell(2, 3, "Twee?");
+    EXPECT_EQ(t.Cell(2, 0), "Zwo");
+    EXPECT_EQ(t.Cell(2, 3), "Twee?");
+    t.DeleteRow(0);
+    EXPECT_EQ(t.TranslateText("Zwei"), "Deux");
+    EXPECT_EQ(t.RowCount(), 2);
+    ASSERT_TRUE(t.SaveTranslation());
+    EXPECT_EQ(ReadAll(Path()), TableBytes(4, 2, {{"Zwo", "Two", "Deux", "Twee"}, {"Zwo", "", "", "Twee?"}}));
+}
 
 class RowCountNotPositive : public TransFile, public ::testing::WithParamInterface<int32_t> {};
 

@@ -260,6 +260,46 @@ TEST_F(Background, PagePicturesLoadBoth)
     EXPECT_EQ(error.file, dir.filePath("nobackground.png"));
 }
 
+// A picture file larger than its place on the page is decoded at most at
+// kPictureDpi of the size it is drawn at; the proportions of a picture
+// drawn in proportion are kept, a tile of its own height covers both sides.
+TEST_F(Background, LargePicturesAreDecodedAtTheSizeTheyAreDrawn)
+{
+    const QString large = dir.filePath("large.png");
+    ASSERT_TRUE(WriteBytes(large, PalettePng(IndexedPicture(3000, 1500, 40), 8)));
+    auto pixels = [](double cm) { return int(std::ceil(cm / 2.54 * kPictureDpi)); };
+    TLayoutSettings s = Settings(large, false, false);
+    s.FilenameEdit1 = large;
+    s.BreitEd2 = 4;
+    s.SVerh2Check = true;
+    s.BreitEd3 = 1.5;
+    s.sverhlogo = true;
+    TPagePictures pictures;
+    ASSERT_TRUE(pictures.Load(s, QString()));
+    EXPECT_EQ(DibWidth(pictures.di2), pixels(4));
+    EXPECT_EQ(DibHeight(pictures.di2), (pixels(4) + 1) / 2);
+    EXPECT_EQ(DibWidth(pictures.di3), pixels(1.5));
+    EXPECT_EQ(DibHeight(pictures.di3), (pixels(1.5) + 1) / 2);
+
+    // Stretched to a tile of 4 × 5 cm: its 5 cm of rows need the larger scale.
+    s.SVerh2Check = false;
+    s.HochEd2 = 5;
+    s.sverhlogo = false;
+    s.HochEd3 = 0.5;
+    ASSERT_TRUE(pictures.Load(s, QString()));
+    EXPECT_EQ(DibHeight(pictures.di2), pixels(5));
+    EXPECT_EQ(DibWidth(pictures.di2), 2 * pixels(5));
+    EXPECT_EQ(DibWidth(pictures.di3), pixels(1.5));
+    EXPECT_EQ(DibHeight(pictures.di3), (pixels(1.5) + 1) / 2);
+
+    // Drawn larger than the file, it stays as the file has it.
+    s.BreitEd2 = 400;
+    s.HochEd2 = 0.1;
+    ASSERT_TRUE(pictures.Load(s, QString()));
+    EXPECT_EQ(DibWidth(pictures.di2), 3000);
+    EXPECT_EQ(DibBits(pictures.di2), 8);
+}
+
 TEST(PictureNames, RelativeNamesAreLookedUpBesideTheProjectFileThenInTheCurrentFolder)
 {
     // A project folder with its pictures, opened while another folder is

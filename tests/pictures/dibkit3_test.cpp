@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -229,6 +231,96 @@ TEST(OpenDib, StoresRowsBottomUpInMemory)
     EXPECT_EQ(top[5], qRed(t));
     deldib(d);
 }
+
+// Run-length codes that stop before every pixel is written: an early end of
+// the picture, the rest of a row left by an end of line, pixels jumped over.
+struct ShortRunCase {
+    const char *name;
+    int bits;
+    QByteArray codes;
+    // The stored rows as the file leaves them, bottom row first, one hex
+    // digit a pixel: what the codes write, 0 everywhere else.
+    std::vector<const char *> rows;
+};
+
+void PrintTo(const ShortRunCase &c, std::ostream *os) { *os << c.name; }
+
+const ShortRunCase kShortRunCases[] = {
+    {"rle8-ends-after-three-pixels", 8, QByteArray("\x03\x05\0\1", 4), {"55500000", "00000000", "00000000"}},
+    {"rle8-end-of-line-then-end", 8, QByteArray("\x02\x07\0\0\x03\x09\0\1", 8), {"77000000", "99900000", "00000000"}},
+    {"rle8-jump-over-pixels",
+     8,
+     QByteArray("\x02\x07\0\x02\x03\x01\x01\x0C\0\1", 10),
+     {"77000000", "00000C00", "00000000"}},
+    {"rle8-only-the-end-code", 8, QByteArray("\0\1", 2), {"00000000", "00000000", "00000000"}},
+    {"rle8-codes-end-with-the-last-row",
+     8,
+     QByteArray("\x01\x03\0\0\0\0\0\0", 8),
+     {"30000000", "00000000", "00000000"}},
+    {"rle4-ends-after-three-pixels", 4, QByteArray("\x03\x12\0\1", 4), {"12100000", "00000000", "00000000"}},
+    {"rle4-absolute-run-then-end", 4, QByteArray("\0\x03\xAB\xC0\0\1", 6), {"ABC00000", "00000000", "00000000"}},
+    {"rle4-jump-then-end-of-line",
+     4,
+     QByteArray("\0\x02\x05\x00\x02\xEF\0\0\x01\x40\0\1", 12),
+     {"00000EF0", "40000000", "00000000"}},
+};
+
+class OpenDibShortRuns : public ::testing::TestWithParam<ShortRunCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+// Leaves freed heap blocks of many sizes full of `pattern`, where a decoder
+// that does not set every pixel would find them.
+void DirtyTheHeap(uint8_t pattern)
+{
+    std::vector<void *> blocks;
+    for (size_t size = 16; size <= 4096; size += 16) {
+        void *p = std::malloc(size);
+        std::memset(p, pattern, size);
+        blocks.push_back(p);
+    }
+    for (void *p : blocks)
+        std::free(p);
+}
+
+// Every pixel the codes do not write is value 0, the same on every open,
+// whatever the memory held before. (The sanitizer build fills fresh heap
+// memory with a non-zero byte, so a pixel left unset shows there for sure.)
+TEST_P(OpenDibShortRuns, UnwrittenPixelsAreZeroOnEveryOpen)
+{
+    const ShortRunCase &c = GetParam();
+    const int width = 8, height = int(c.rows.size());
+    const QString path = dir.filePath(QString::fromLatin1(c.name) + ".bmp");
+    ASSERT_TRUE(WriteBytes(path, RunLengthBmp(c.bits, width, height, 16, c.codes)));
+    std::vector<std::vector<uint32_t>> opens;
+    for (uint8_t pattern : {uint8_t(0xA5), uint8_t(0x5A)}) {
+        DirtyTheHeap(pattern);
+        dib d = OpenDib(QFile::encodeName(path).constData(), 0, nullptr);
+        ASSERT_NE(d.poi, nullptr) << "a run-length picture that ends early is a picture";
+        EXPECT_EQ(DibWidth(d), width);
+        EXPECT_EQ(DibHeight(d), height);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(getpixel(d, x, y));
+        for (int y = 0; y < height; ++y) {
+            QString row;
+            for (int x = 0; x < width; ++x)
+                row += QString::number(pixels[size_t(y * width + x)], 16).toUpper();
+            EXPECT_EQ(row.toStdString(), c.rows[size_t(y)]) << "stored row " << y << ", heap full of " << int(pattern);
+        }
+        opens.push_back(pixels);
+        deldib(d);
+    }
+    EXPECT_EQ(opens[0], opens[1]) << "two opens of the same file differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenDibShortRuns, ::testing::ValuesIn(kShortRunCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 struct BadFile {
     const char *name;
@@ -529,6 +621,159 @@ TEST(OpenDib, PhotosAreTurnedAsTheirExifSays)
     EXPECT_GT(Blue(bottom), 200);
     EXPECT_LT(Red(bottom), 60);
     deldib(d);
+}
+
+// ---- decoding at the size a picture is drawn at ----
+
+struct ScaledCase {
+    const char *name;
+    QByteArray (*bytes)();
+    QSize need;     // the most pixels it is drawn at (0: free)
+    QSize expected; // the picture's size after opening
+    int bits;
+};
+
+void PrintTo(const ScaledCase &c, std::ostream *os) { *os << c.name; }
+
+QByteArray Rgb400x200() { return Encode(Blocks(QImage::Format_RGB32).scaled(400, 200), "png"); }
+QByteArray Indexed400x200() { return PalettePng(IndexedPicture(400, 200, 40), 8); }
+
+// A GIF of one colour whose screen and only frame declare 8,192 × 8,192
+// pixels, exactly at the limit of picture files, in 34 bytes.
+QByteArray GifAtTheLimit()
+{
+    QByteArray gif("GIF89a\x00\x20\x00\x20\x80\x00\x00", 13);
+    gif += QByteArray("\x20\x60\xA0\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x00\x20\x00\x20\x00", 10);
+    gif += QByteArray("\x02\x01\x2C\x00\x3B", 5);
+    return gif;
+}
+
+// A damaged GIF of a 2 × 8,194 screen whose later frames make Qt's reader
+// claim 2 × 22,759 beforehand; decoded, it is 2 × 8,194 (found by fuzzing).
+QByteArray GifClaimingTaller()
+{
+    return QByteArray::fromBase64(
+        "R0lGODlhAgACIIEAAP8AAAD/AAAA/////ywAsodYALBgAAAAAAIBAAABTkcNChoKAENxBQBCTYIAAP/Y/9sAQ///LABbAAAAAgAzAMQAAAIEBE"
+        "NxBQBCTYIAAP/Y/9sAQwAAAQEBAQF6AVRYdAEB9klGIf8LTkVUU0NBUEUyLjBCTQACAAAA6h4XIQAAAABHAQEBAQEBAQEBAQEBAQARAAACAQMA"
+        "AAD///9F////////////AAAA/wDaOwxkRK4DAQACAAMAAD8AA//ZYAA=");
+}
+
+const ScaledCase kScaledCases[] = {
+    {"width-bound", Rgb400x200, QSize(100, 0), QSize(100, 50), 24},
+    // Both sides must be covered: the taller need decides.
+    {"both-bounds", Rgb400x200, QSize(100, 80), QSize(160, 80), 24},
+    {"height-bound", Rgb400x200, QSize(0, 20), QSize(40, 20), 24},
+    {"rounded-up", Rgb400x200, QSize(0, 33), QSize(66, 33), 24},
+    // Never enlarged, and kept as it is, depth and all, when it fits.
+    {"smaller-than-needed", Indexed400x200, QSize(1000, 0), QSize(400, 200), 8},
+    {"one-side-fits", Indexed400x200, QSize(100, 200), QSize(400, 200), 8},
+    {"no-bound", Indexed400x200, QSize(0, 0), QSize(400, 200), 8},
+    {"indexed-scaled", Indexed400x200, QSize(200, 0), QSize(200, 100), 24},
+    {"gif-at-the-limit", GifAtTheLimit, QSize(300, 0), QSize(300, 300), 24},
+    // Scaled from the size decoded, not from what was claimed before.
+    {"gif-claiming-taller", GifClaimingTaller, QSize(1, 0), QSize(1, 4097), 8},
+    {"gif-claiming-taller-unscaled", GifClaimingTaller, QSize(0, 0), QSize(2, 8194), 8},
+    {"run-length-scaled", [] { return RunLengthBmp(8, 64, 32, 16, QByteArray("\x03\x05\0\1", 4)); }, QSize(16, 0),
+     QSize(16, 8), 8},
+};
+
+class OpenDibScaledSizes : public ::testing::TestWithParam<ScaledCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(OpenDibScaledSizes, DecodesAtTheSizeDrawn)
+{
+    const ScaledCase &c = GetParam();
+    const QString path = dir.filePath(QString::fromLatin1(c.name) + ".pic");
+    ASSERT_TRUE(WriteBytes(path, c.bytes()));
+    dib d = OpenDibScaled(QFile::encodeName(path).constData(), c.need.width(), c.need.height());
+    ASSERT_NE(d.poi, nullptr);
+    EXPECT_EQ(DibLastError(nullptr, nullptr), kDibOk);
+    EXPECT_EQ(DibWidth(d), c.expected.width());
+    EXPECT_EQ(DibHeight(d), c.expected.height());
+    EXPECT_EQ(DibBits(d), c.bits);
+    EXPECT_EQ(d.bytew, RowBytes(DibWidth(d), DibBits(d)));
+    deldib(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenDibScaledSizes, ::testing::ValuesIn(kScaledCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
+
+// Scaled down, a picture shows what it showed: the colours of its parts, and
+// for a run-length picture that ends early, colour 0 where it wrote nothing.
+TEST(OpenDibScaled, KeepsWhatThePictureShows)
+{
+    QTemporaryDir dir;
+    const QString blocks = dir.filePath("blocks.png");
+    // 480 × 320: blocks of 160 × 160, scaled to 48 × 32, blocks of 16.
+    ASSERT_TRUE(WriteBytes(blocks, Encode(Blocks(QImage::Format_RGB32).scaled(480, 320), "png")));
+    dib d = OpenDibScaled(QFile::encodeName(blocks).constData(), 48, 0);
+    ASSERT_NE(d.poi, nullptr);
+    ASSERT_EQ(DibWidth(d), 48);
+    ASSERT_EQ(DibHeight(d), 32);
+    const QImage expected = Blocks(QImage::Format_RGB32);
+    for (int y : {4, 27})
+        for (int x : {4, 20, 43}) {
+            const QRgb want = expected.pixel(x, 31 - y);
+            const uint32_t got = getpixel(d, x, y);
+            EXPECT_NEAR(Red(got), qRed(want), 2) << x << "," << y;
+            EXPECT_NEAR(Green(got), qGreen(want), 2) << x << "," << y;
+            EXPECT_NEAR(Blue(got), qBlue(want), 2) << x << "," << y;
+        }
+    deldib(d);
+
+    const QString rle = dir.filePath("short.bmp");
+    // The four bottom rows value 5, then the end: the rest stays value 0.
+    ASSERT_TRUE(WriteBytes(
+        rle, RunLengthBmp(8, 64, 32, 16, QByteArray("\x40\x05\0\0", 4).repeated(4) + QByteArray("\0\1", 2))));
+    dib plain = OpenDib(QFile::encodeName(rle).constData(), 0, nullptr);
+    dib small = OpenDibScaled(QFile::encodeName(rle).constData(), 16, 0);
+    ASSERT_NE(plain.poi, nullptr);
+    ASSERT_NE(small.poi, nullptr);
+    ASSERT_EQ(DibHeight(small), 8);
+    EXPECT_EQ(StoredColor(small, 8, 0), StoredColor(plain, 8, 0));
+    EXPECT_EQ(StoredColor(small, 8, 7), StoredColor(plain, 8, 31));
+    EXPECT_NE(StoredColor(plain, 8, 0), StoredColor(plain, 8, 31));
+    deldib(plain);
+    deldib(small);
+}
+
+// A photo turned by its Exif orientation is scaled for the way it is shown.
+TEST(OpenDibScaled, TurnedPhotosAreScaledAsShown)
+{
+    QImage photo(160, 80, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 40, 40));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    ASSERT_TRUE(WriteBytes(path, JpegWithOrientation(photo, 6)));
+    dib d = OpenDibScaled(QFile::encodeName(path).constData(), 40, 0);
+    ASSERT_NE(d.poi, nullptr);
+    EXPECT_EQ(DibWidth(d), 40);
+    EXPECT_EQ(DibHeight(d), 80);
+    deldib(d);
+}
+
+// The limits still hold for the size the file claims, whatever is needed.
+TEST(OpenDibScaled, RefusesWhatOpenDibRefuses)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.png");
+    ASSERT_TRUE(WriteBytes(path, PngHeaderOnly(100000, 100000, 8, 2) + QByteArray(100, '\0')));
+    dib d = OpenDibScaled(QFile::encodeName(path).constData(), 10, 10);
+    EXPECT_TRUE(AllZero(d));
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(DibLastError(&w, &h), kDibTooLarge);
+    EXPECT_EQ(w, 100000);
+    const QString cut = dir.filePath("cut.gif");
+    ASSERT_TRUE(WriteBytes(cut, GifAtTheLimit().chopped(3)));
+    d = OpenDibScaled(QFile::encodeName(cut).constData(), 10, 10);
+    EXPECT_TRUE(AllZero(d));
+    EXPECT_EQ(DibLastError(nullptr, nullptr), kDibDamaged);
 }
 
 TEST(OpenDib, ReadsUtf8Names)

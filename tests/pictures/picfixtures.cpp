@@ -155,6 +155,14 @@ QByteArray Rle8Bmp(const QImage &indexed)
     return out + codes;
 }
 
+QByteArray RunLengthBmp(int bits, int width, int height, int colors, const QByteArray &codes)
+{
+    QByteArray out = BmpHeaders(width, height, bits, bits == 8 ? 1 : 2, colors, uint32_t(codes.size()));
+    for (int i = 0; i < colors; ++i)
+        out += LE32(uint32_t(i * 0x3B1F47 + 0x102030) & 0xFFFFFF);
+    return out + codes;
+}
+
 QByteArray MakeGif(const QImage &indexed, int transparent)
 {
     int tableBits = 1;

@@ -25,6 +25,9 @@ QByteArray PngHeaderOnly(int width, int height, int bitDepth, int colorType);
 QByteArray BmpHeaderOnly(int width, int height, int bits);
 // Indexed8 picture as an 8-bit run-length BMP, one run per pixel.
 QByteArray Rle8Bmp(const QImage &indexed);
+// A run-length BMP of 8 (RLE8) or 4 bits (RLE4) from the given codes, with
+// a palette of `colors` different colours.
+QByteArray RunLengthBmp(int bits, int width, int height, int colors, const QByteArray &codes);
 // Indexed8 picture (at most 256 colours) as a GIF; `transparent` is the
 // transparent index or -1.
 QByteArray MakeGif(const QImage &indexed, int transparent = -1);
