@@ -107,10 +107,12 @@ void DesktopTest::recentFilesAcrossStarts()
     QVERIFY(w.OpenFileWithName(a));
     // Saved under another name, that one comes first.
     const QString b = d.Path(QStringLiteral("b.fdx"));
-    TModalScript save;
-    save.Then(ChooseFile(b));
-    Ctl<QAction>(w, "Speichernunter1")->trigger();
-    WaitFor(save);
+    {
+        TModalScript save;
+        save.Then(ChooseFile(b));
+        Ctl<QAction>(w, "Speichernunter1")->trigger();
+        WaitFor(save);
+    }
     QCOMPARE(RecentItems(w), (QStringList{"&1 b.fdx", "&2 a.fdx"}));
     QVERIFY(w.close());
 
@@ -197,16 +199,20 @@ void DesktopTest::fontButtonsTellTheFontAndOpenOnIt()
     QCOMPARE(Ctl<QPushButton>(w, "BitBtnXP4")->accessibleDescription(), expected);
 
     // The dialog opens on the face and style that print, at the setting's size.
+    // (Each script in a block of its own: a finished script still watching
+    // would reject the same dialog shown again.)
     QFont opened;
-    TModalScript look;
-    look.Then([&opened](QWidget *dialog) {
-        auto *fonts = qobject_cast<QFontDialog *>(dialog);
-        QVERIFY(fonts);
-        opened = fonts->currentFont();
-        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-    });
-    Ctl<QPushButton>(w, "BitBtnXP4")->click();
-    WaitFor(look);
+    {
+        TModalScript look;
+        look.Then([&opened](QWidget *dialog) {
+            auto *fonts = qobject_cast<QFontDialog *>(dialog);
+            QVERIFY(fonts);
+            opened = fonts->currentFont();
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        Ctl<QPushButton>(w, "BitBtnXP4")->click();
+        WaitFor(look);
+    }
     QCOMPARE(opened.family(), printed.family());
     QCOMPARE(QFontDatabase::styleString(opened), printed.styleName());
     QCOMPARE(opened.pointSize(), 24);
