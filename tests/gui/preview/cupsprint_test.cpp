@@ -43,7 +43,7 @@ bool JobsPending()
 QString WaitForPrintedFile(const QStringList &before)
 {
     QString printed;
-    QTest::qWaitFor(
+    const bool written = QTest::qWaitFor(
         [&] {
             if (JobsPending())
                 return false;
@@ -53,7 +53,7 @@ QString WaitForPrintedFile(const QStringList &before)
             return !printed.isEmpty();
         },
         60000);
-    return printed;
+    return written ? printed : QString();
 }
 
 // The pages of a PDF drawn in grey at a low resolution (pdftoppm).
