@@ -37,9 +37,16 @@ void BM_Enlarge(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 1000 * 1000);
 }
 
+// Each picture converted anew, as outside a print job.
+void StretchImageAnew(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw,
+                      int sh)
+{
+    StretchImage(device, x, y, width, height, d, sx, sy, sw, sh);
+}
+
 BENCHMARK_TEMPLATE(BM_Enlarge, StretchRows24)->Arg(24)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Enlarge, StretchRows8)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_Enlarge, StretchImage)->Arg(24)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Enlarge, StretchImageAnew)->Arg(24)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_GrayAndLighten(benchmark::State &state)
 {

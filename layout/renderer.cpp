@@ -51,12 +51,13 @@ QString NumberFooter(QString text, int64_t n)
     return text.replace(QStringLiteral("%PAGE%"), n >= 1 ? QString::number(n) : QString(), Qt::CaseInsensitive);
 }
 
-void Draw(QPainter &canvas, const dib &d, int x, int y, int w, int h)
+// `images` for a picture drawn on every page: converted once per job.
+void Draw(QPainter &canvas, const dib &d, int x, int y, int w, int h, TDibImages *images = nullptr)
 {
     // A picture squeezed to nothing is not drawn.
     if (w <= 0 || h <= 0)
         return;
-    DrawDib(canvas, x, y, w, h, d, 0, 0, DibWidth(d), DibHeight(d));
+    DrawDib(canvas, x, y, w, h, d, 0, 0, DibWidth(d), DibHeight(d), images);
 }
 
 } // namespace
@@ -145,7 +146,7 @@ void TPageRenderer::BeginPage(QPainter &canvas, int page, int Page)
             if (tw > 0 && th > 0)
                 for (int ty = 0; ty < H; ty += th)
                     for (int tx = 0; tx < W; tx += tw)
-                        Draw(canvas, d, tx, ty, tw, th);
+                        Draw(canvas, d, tx, ty, tw, th, &pageImages);
         }
         canvas.restore();
         if (!s.KopfEd.isEmpty())
@@ -188,7 +189,7 @@ void TPageRenderer::Header(QPainter &canvas)
         const int lw = TruncPx(units.Cm(s.BreitEd3));
         const int lh =
             s.sverhlogo ? static_cast<int>(int64_t(DibHeight(d)) * lw / DibWidth(d)) : TruncPx(units.Cm(s.HochEd3));
-        Draw(canvas, d, indent, g.top, lw, lh);
+        Draw(canvas, d, indent, g.top, lw, lh, &pageImages);
         offset = lw + g.gap;
     }
     Text(canvas, f.header, FontColor(s.FontDialog9), indent + offset, g.top, StripControls(s.KopfEd));

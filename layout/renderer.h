@@ -5,6 +5,7 @@
 // field that the layout pass placed on that page.
 
 #include "layout/layoutpass.h"
+#include "pictures/drawdib.h"
 
 #include <QColor>
 #include <QSize>
@@ -61,6 +62,8 @@ private:
     const TLayoutSettings &s;
     const TPageLayout &layout;
     TPictureCache &pictures;
+    // The background and the logo as the images drawn on every page.
+    TDibImages pageImages;
     TUnits units;
     int W, H;
     bool Printing;

@@ -82,7 +82,8 @@ void StretchRows(QPainter &device, int x, int y, int width, int height, const di
 
 } // namespace
 
-void DrawDib(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw, int sh)
+void DrawDib(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw, int sh,
+             TDibImages *images)
 {
     if (!HasPicture(d) || !d.pmi)
         return;
@@ -140,7 +141,7 @@ void DrawDib(QPainter &device, int x, int y, int width, int height, const dib &d
     else if (bits == 8 && !whole)
         StretchRows8(device, int(dx), int(dy), int(dw), int(dh), d, int(srcX), int(srcY), int(srcW), int(srcH));
     else
-        StretchImage(device, int(dx), int(dy), int(dw), int(dh), d, int(srcX), int(srcY), int(srcW), int(srcH));
+        StretchImage(device, int(dx), int(dy), int(dw), int(dh), d, int(srcX), int(srcY), int(srcW), int(srcH), images);
     device.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
@@ -156,23 +157,21 @@ void StretchRows8(QPainter &device, int x, int y, int width, int height, const d
         StretchRows(device, x, y, width, height, d, sx, sy, sw, sh, 1);
 }
 
-void StretchImage(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw, int sh)
+namespace {
+
+// The source rectangle of a picture as an image, its top row the
+// rectangle's top stored row; a null image when it cannot be made.
+QImage RegionImage(const dib &d, int sx, int sy, int sw, int sh)
 {
     const int bits = DibBits(d);
-    if (!HasPicture(d) || !Drawable(x, y, width, height, sw, sh) || sx < 0 || sy < 0 ||
-        int64_t(sx) + sw > DibWidth(d) || int64_t(sy) + sh > DibHeight(d))
-        return;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-        return;
     const QImage::Format format =
         bits == 24 ? QImage::Format_BGR888 : (bits == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
     QImage image(sw, sh, format);
     if (image.isNull())
-        return;
+        return image;
     if (bits != 24)
         image.setColorTable(ColorTable(d, 1 << bits));
     for (int r = 0; r < sh; ++r) {
-        // The image's top row is the source rectangle's top stored row.
         const uint8_t *src = d.poi + int64_t(sy + sh - 1 - r) * d.bytew;
         uchar *dst = image.scanLine(r);
         switch (bits) {
@@ -194,5 +193,41 @@ void StretchImage(QPainter &device, int x, int y, int width, int height, const d
             break;
         }
     }
+    return image;
+}
+
+} // namespace
+
+QImage TDibImages::Image(const dib &d, int sx, int sy, int sw, int sh)
+{
+    // The stored rows sy … sy + sh - 1 lie one after the other; with the
+    // colours they tell a picture at a reused address from the one before.
+    size_t sum = qHashBits(d.poi + int64_t(sy) * d.bytew, size_t(sh) * size_t(d.bytew));
+    if (DibBits(d) != 24) {
+        const QList<QRgb> colours = ColorTable(d, 1 << DibBits(d));
+        sum = qHashBits(colours.constData(), size_t(colours.size()) * sizeof(QRgb), sum);
+    }
+    for (const Entry &e : entries)
+        if (e.poi == d.poi && e.bytew == d.bytew && e.bits == DibBits(d) && e.sx == sx && e.sy == sy && e.sw == sw &&
+            e.sh == sh && e.sum == sum)
+            return e.image;
+    QImage image = RegionImage(d, sx, sy, sw, sh);
+    if (!image.isNull())
+        entries.push_back(Entry{d.poi, d.bytew, DibBits(d), sx, sy, sw, sh, sum, image});
+    return image;
+}
+
+void StretchImage(QPainter &device, int x, int y, int width, int height, const dib &d, int sx, int sy, int sw, int sh,
+                  TDibImages *images)
+{
+    const int bits = DibBits(d);
+    if (!HasPicture(d) || !Drawable(x, y, width, height, sw, sh) || sx < 0 || sy < 0 ||
+        int64_t(sx) + sw > DibWidth(d) || int64_t(sy) + sh > DibHeight(d))
+        return;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+        return;
+    const QImage image = images ? images->Image(d, sx, sy, sw, sh) : RegionImage(d, sx, sy, sw, sh);
+    if (image.isNull())
+        return;
     device.drawImage(QRect(x, y, width, height), image, QRect(0, 0, sw, sh));
 }

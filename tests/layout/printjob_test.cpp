@@ -4,6 +4,7 @@
 
 #include "core/projectfile.h"
 #include "language/errortext.h"
+#include "layout/pagepictures.h"
 #include "tests/testfiles.h"
 
 #include <QDir>
@@ -136,6 +137,32 @@ TEST_F(PrintTest, PrintLoopPrintsTheRangeAndCopiesOfTheDialog)
         else
             EXPECT_EQ(PrintedFields(out).join(u',').toStdString(), c.printed.join(u',').toStdString()) << n;
     }
+}
+
+TEST_F(PrintTest, BackgroundAndLogoGoIntoThePdfOnce)
+{
+    TTestForm f;
+    f.settings = PlainSettings();
+    f.settings.KopfEd = QStringLiteral("Kopf");
+    f.settings.FilenameEdit2 = SolidPng(dir, "tile.png", 10, 10, Qt::red);
+    f.settings.BreitEd2 = 5;
+    f.settings.FilenameEdit1 = SolidPng(dir, "logo.png", 20, 10, Qt::blue);
+    TPagePictures pictures;
+    pictures.Load(f.settings, f.doc.afilename);
+    ASSERT_TRUE(HasPicture(pictures.di2));
+    ASSERT_TRUE(HasPicture(pictures.di3));
+    f.pictures = &pictures;
+    f.Kat("A");
+    for (int i = 1; i <= 5; ++i)
+        f.Text(QStringLiteral("Feld %1").arg(i), 18, 20);
+    QPageLayout paper;
+    PaperLayout(QStringLiteral("A4"), &paper);
+    const QString out = dir.filePath(QStringLiteral("pictures.pdf"));
+    TError error;
+    ASSERT_EQ(PrintPdfFile(out, f.Context(), paper, 300, TPdfKind::Plain, &error), 5);
+    // Every page and every tile draws them; the file holds each once.
+    static const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image"));
+    EXPECT_EQ(QString::fromLatin1(ReadFileBytes(out)).count(image), 2);
 }
 
 TEST_F(PrintTest, PdfWithoutATemporaryFolderNamesTheFileAskedFor)
