@@ -28,13 +28,9 @@ TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, i
 
 bool TPrintJob::DrawPage(QPainter &canvas, int Page) { return renderer.DrawPage(canvas, Page); }
 
-TPrinterPage PrinterPageOf(const QPrinter &printer)
+TPrinterPage PrinterPageOf(const QPaintDevice &device)
 {
-    TPrinterPage page;
-    page.width = printer.width();
-    page.height = printer.height();
-    page.dpi = printer.logicalDpiX();
-    return page;
+    return TPrinterPage{device.width(), device.height(), device.logicalDpiX()};
 }
 
 namespace {
@@ -53,7 +49,7 @@ struct TPrintOrder {
 int DrawForm(QPagedPaintDevice &device, const TRenderContext &ctx, const TPrintOrder &order, TPageLayout *laidOut)
 {
     TRenderContext job = ctx;
-    job.printer = TPrinterPage{device.width(), device.height(), device.logicalDpiX()};
+    job.printer = PrinterPageOf(device);
     TPrintJob pages(job, &device, job.printer.dpi, job.printer.width, job.printer.height, 100);
     // An empty form still prints its one page of header and footer.
     const int count = std::max(1, pages.PageCount());

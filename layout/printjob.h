@@ -43,8 +43,9 @@ private:
     TPageRenderer renderer;
 };
 
-// The printable page of a printer in device pixels and its horizontal resolution.
-TPrinterPage PrinterPageOf(const QPrinter &printer);
+// The printable page of a printer (or a PDF writer) in device pixels and its
+// horizontal resolution.
+TPrinterPage PrinterPageOf(const QPaintDevice &device);
 
 // The print loop: the job is titled `title` (for a printer message 21,
 // "Formular drucken", in the interface language; a PDF printer writes it as
