@@ -49,7 +49,6 @@ QFont ShownFont(const TFontSetting &setting)
     QFont font = QFontDatabase::font(printed.family(), printed.styleName(), wanted.pointSize());
     if (font.family() != printed.family())
         font = wanted;
-    font.setPointSize(wanted.pointSize());
     font.setUnderline(wanted.underline());
     font.setStrikeOut(wanted.strikeOut());
     return font;
@@ -263,7 +262,7 @@ void TSettingBinding::FontButtonClick(int n)
     const QFont shown = FontDialog[n]->currentFont();
     if (FontDialog[n]->exec() == QDialog::Accepted) {
         setting = TakeFont(setting, shown, FontDialog[n]->selectedFont());
-        Refresh();
+        ShowFonts();
     }
 }
 
