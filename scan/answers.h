@@ -41,7 +41,15 @@ struct TBoxReading {
 };
 
 // Why an answer or a page is listed for review.
-enum class TReviewReason { UnsureMark, SeveralAnswers, PageMissing, ForeignPage, UnreadableCode };
+enum class TReviewReason {
+    UnsureMark,
+    SeveralAnswers,
+    PageMissing,
+    ForeignPage,
+    UnreadableCode,
+    MarksMissing, // the code was read, but not enough of the corner marks
+    DuplicatePage // a page of a copy that was read once already
+};
 
 struct TReviewItem {
     int copy = 0;   // 0 for pages that belong to no copy
