@@ -45,6 +45,10 @@ TTiffHandle OpenTiff(const QString &path)
 
 std::unique_ptr<Poppler::Document> OpenPdf(const QString &path)
 {
+    // poppler prints what it repairs on standard error; a file it cannot
+    // read comes back as no document.
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant()); });
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (doc && !doc->isLocked()) {
         doc->setRenderHint(Poppler::Document::Antialiasing);
@@ -61,6 +65,17 @@ QImage FitGrey(QImage image)
     while (!image.isNull() && std::max(image.width(), image.height()) > kMaxScanSide)
         image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+// Qt's JPEG reader shows a file cut short as far as it goes, grey below:
+// a whole file ends with the end-of-image marker (some writers pad after it).
+bool HasJpegEnd(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 tail = std::min<qint64>(f.size(), 4096);
+    return f.seek(f.size() - tail) && f.read(tail).contains("\xff\xd9");
 }
 
 bool TooLarge(qint64 width, qint64 height) { return width <= 0 || height <= 0 || width * height > kMaxScanPixels; }
@@ -153,6 +168,10 @@ bool TScanPageLoader::Load(const TScanFile &file, int index, QImage *grey, TErro
                 reader.setScaledSize(QSize(w, h));
         }
         QImage image;
+        if (reader.format() == "jpeg" && !HasJpegEnd(file.path)) {
+            *error = FileError(name, Tx("das Bild ist unvollständig"));
+            return false;
+        }
         if (!reader.read(&image)) {
             *error = FileError(name, Tx("das Bild kann nicht gelesen werden: %1", {reader.errorString()}));
             return false;

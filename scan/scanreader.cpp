@@ -213,7 +213,8 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
             item.reason = o.status == TPageStatus::Foreign   ? TReviewReason::ForeignPage
                           : o.status == TPageStatus::NoMarks ? TReviewReason::MarksMissing
                                                              : TReviewReason::UnreadableCode;
-            if (o.status == TPageStatus::NoCode)
+            // A foreign page's copy and page mean nothing for this form.
+            if (o.status != TPageStatus::NoMarks)
                 item.copy = item.page = 0;
             result.review.push_back(item);
             continue;

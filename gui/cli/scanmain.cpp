@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 namespace {
 
@@ -31,6 +32,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A damaged scan is named with its reason once, not with the image
+    // readers' own warnings besides.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     StartUp(DesignerFolder());
     const TCommandLine c = ParseCommandLine(app.arguments());
     if (c.exitCode)
