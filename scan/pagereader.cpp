@@ -280,23 +280,30 @@ void JudgeText(int pixels, TBoxReading &r)
     }
 }
 
-// Compares one box of the warped scan with the blank page.
-void JudgeBox(const cv::Mat &scan, const TBlank &blank, TAnswerKind kind, const QRect &rect, TPageBox &box)
+// The part of the working page a box is judged from: the box and a ring
+// around it that shows the paper and the printed lines nearby.
+cv::Rect AroundBox(const QRect &rect, const cv::Size &page)
 {
-    const cv::Rect page(0, 0, scan.cols, scan.rows);
-    const cv::Rect r(rect.x(), rect.y(), rect.width(), rect.height());
-    const int grow = std::max(6, std::min(r.width, r.height) / 2);
-    const cv::Rect around = cv::Rect(r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow) & page;
+    const int grow = std::max(6, std::min(rect.width(), rect.height()) / 2);
+    return cv::Rect(rect.x() - grow, rect.y() - grow, rect.width() + 2 * grow, rect.height() + 2 * grow) &
+           cv::Rect(cv::Point(0, 0), page);
+}
+
+// Compares one box of the warped scan with the blank page. `scan` is the
+// part AroundBox gives, mapped onto the working page and smoothed.
+void JudgeBox(const cv::Mat &scan, const cv::Rect &around, const TBlank &blank, TAnswerKind kind, const QRect &rect,
+              TPageBox &box)
+{
     const cv::Mat blankGrey = MatOf(blank.grey);
     // The paper's level around the box and the printed lines' level on this
     // scan: ink is judged between them, whatever the light and the scanner.
     std::array<int, 256> paper{}, printed{};
     int paperCount = 0, printedCount = 0;
-    for (int y = around.y; y < around.y + around.height; ++y) {
+    for (int y = 0; y < around.height; ++y) {
         const uchar *s = scan.ptr<uchar>(y);
-        const uchar *b = blankGrey.ptr<uchar>(y);
-        const uchar *d = blank.dark.ptr<uchar>(y);
-        for (int x = around.x; x < around.x + around.width; ++x) {
+        const uchar *b = blankGrey.ptr<uchar>(around.y + y) + around.x;
+        const uchar *d = blank.dark.ptr<uchar>(around.y + y) + around.x;
+        for (int x = 0; x < around.width; ++x) {
             if (d[x] >= 200) {
                 ++paper[s[x]];
                 ++paperCount;
@@ -310,11 +317,11 @@ void JudgeBox(const cv::Mat &scan, const TBlank &blank, TAnswerKind kind, const 
     const int D = printedCount >= 5 ? Percentile(printed, printedCount, 0.2) : P - 150;
     const double contrast = std::max(40, P - D);
     const double threshold = P - kInkLevel * contrast;
-    const cv::Rect inner = cv::Rect(r.x + 1, r.y + 1, r.width - 2, r.height - 2) & page;
+    const cv::Rect inner = cv::Rect(rect.x() + 1, rect.y() + 1, rect.width() - 2, rect.height() - 2) & around;
     cv::Mat ink(inner.size(), CV_8UC1, cv::Scalar(0));
     int eligible = 0, inked = 0;
     for (int y = 0; y < inner.height; ++y) {
-        const uchar *s = scan.ptr<uchar>(inner.y + y) + inner.x;
+        const uchar *s = scan.ptr<uchar>(inner.y - around.y + y) + (inner.x - around.x);
         const uchar *d = blank.dark.ptr<uchar>(inner.y + y) + inner.x;
         uchar *k = ink.ptr<uchar>(y);
         for (int x = 0; x < inner.width; ++x) {
@@ -331,6 +338,16 @@ void JudgeBox(const cv::Mat &scan, const TBlank &blank, TAnswerKind kind, const 
         JudgeText(StrokePixels(ink), box.reading);
     else
         JudgeCheck(eligible ? double(inked) / eligible : 0, box.reading);
+}
+
+// The scan's pixels of `part` of the working page: `toScan` maps the
+// working page onto the scan.
+void WarpPart(const cv::Mat &page, const cv::Mat &toScan, const cv::Rect &part, cv::Mat &out)
+{
+    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, part.x, 0, 1, part.y, 0, 0, 1);
+    out.create(part.size(), CV_8UC1);
+    cv::warpPerspective(page, out, toScan * shift, part.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_CONSTANT, cv::Scalar(255));
 }
 
 } // namespace
@@ -464,17 +481,22 @@ TPageReading TFormReader::Read(const QImage &grey, bool keepPage)
         return reading;
     }
     const double k = form.Scale();
-    const cv::Mat toWork = (cv::Mat_<double>(3, 3) << 1 / k, 0, 0, 0, 1 / k, 0, 0, 0, 1);
+    const cv::Mat toScan = transform * (cv::Mat_<double>(3, 3) << 1 / k, 0, 0, 0, 1 / k, 0, 0, 0, 1);
     const QSize size = form.WorkSize();
-    QImage work(size, QImage::Format_Grayscale8);
-    if (work.isNull())
-        return reading;
-    cv::Mat warped = MatOf(work);
-    cv::warpPerspective(page, warped, transform * toWork, warped.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_CONSTANT, cv::Scalar(255));
-    cv::Mat smooth;
-    cv::GaussianBlur(warped, smooth, cv::Size(3, 3), 0);
+    const cv::Size workSize(size.width(), size.height());
+    // The whole page is mapped only when it is kept; else each box with its
+    // ring, a small part of the page.
+    QImage work;
+    cv::Mat whole;
+    if (keepPage) {
+        work = QImage(size, QImage::Format_Grayscale8);
+        if (work.isNull())
+            return reading;
+        whole = MatOf(work);
+        WarpPart(page, toScan, cv::Rect(cv::Point(0, 0), workSize), whole);
+    }
     const std::shared_ptr<const TBlank> blank = form.Blank(found->code.page);
+    cv::Mat part, smooth;
     for (int c = 0; c < int(form.columns.size()); ++c) {
         const TAnswerColumn &column = form.columns[c];
         for (int b = 0; b < int(column.boxes.size()); ++b) {
@@ -487,11 +509,24 @@ TPageReading TFormReader::Read(const QImage &grey, bool keepPage)
             const QRectF r = box.rect;
             read.rect = QRect(QPoint(int(std::ceil(r.left() * k)), int(std::ceil(r.top() * k))),
                               QPoint(int(std::floor(r.right() * k)) - 1, int(std::floor(r.bottom() * k)) - 1));
-            if (read.rect.width() < 3 || read.rect.height() < 3)
+            const cv::Rect around = AroundBox(read.rect, workSize);
+            if (read.rect.width() < 3 || read.rect.height() < 3 || around.width < 3 || around.height < 3)
                 continue;
-            JudgeBox(smooth, *blank, column.kind, read.rect, read);
-            if (column.kind == TAnswerKind::Text && read.reading.state != TBoxState::Empty)
-                read.cut = work.copy(read.rect.adjusted(-2, -2, 2, 2));
+            if (keepPage)
+                part = whole(around);
+            else
+                WarpPart(page, toScan, around, part);
+            cv::GaussianBlur(part, smooth, cv::Size(3, 3), 0);
+            JudgeBox(smooth, around, *blank, column.kind, read.rect, read);
+            if (column.kind == TAnswerKind::Text && read.reading.state != TBoxState::Empty) {
+                const cv::Rect cut =
+                    cv::Rect(read.rect.x() - 2, read.rect.y() - 2, read.rect.width() + 4, read.rect.height() + 4) &
+                    around;
+                const cv::Mat pixels = part(cv::Rect(cut.x - around.x, cut.y - around.y, cut.width, cut.height));
+                read.cut = QImage(cut.width, cut.height, QImage::Format_Grayscale8);
+                for (int y = 0; y < cut.height; ++y)
+                    std::copy_n(pixels.ptr<uchar>(y), cut.width, read.cut.scanLine(y));
+            }
             reading.boxes.push_back(std::move(read));
         }
     }

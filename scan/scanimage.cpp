@@ -8,7 +8,13 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -78,6 +84,98 @@ bool HasJpegEnd(const QString &path)
     return f.seek(f.size() - tail) && f.read(tail).contains("\xff\xd9");
 }
 
+bool TooLarge(qint64 width, qint64 height);
+
+// libjpeg ends a failed decoding with a jump back here, and counts the
+// warnings of data that is corrupt or cut short.
+struct TJpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void JpegFail(j_common_ptr info)
+{
+    TJpegErrors *errors = reinterpret_cast<TJpegErrors *>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->back, 1);
+}
+
+void JpegWarning(j_common_ptr info, int level)
+{
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
+struct TFileClose {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+
+enum class TJpegOutcome { Decoded, Failed, NotGrey };
+
+// A JPEG decoded straight to grey by libjpeg, at a half, quarter or eighth
+// of its size when it is larger than a page needs: the colour conversion
+// and the full-size decoding Qt's reader would do are most of the time a
+// page takes. NotGrey for a CMYK file, which libjpeg cannot turn grey.
+TJpegOutcome DecodeJpegGrey(const QString &path, QImage *grey, TText *reason)
+{
+    const std::unique_ptr<FILE, TFileClose> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    if (!file) {
+        *reason = Tx("Die Datei kann nicht geöffnet werden: %1", {QString::fromLocal8Bit(std::strerror(errno))});
+        return TJpegOutcome::Failed;
+    }
+    jpeg_decompress_struct info;
+    TJpegErrors errors;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = JpegFail;
+    errors.mgr.emit_message = JpegWarning;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&info);
+        *grey = QImage();
+        *reason = Tx("das Bild kann nicht gelesen werden: %1", {QString::fromLocal8Bit(errors.message)});
+        return TJpegOutcome::Failed;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file.get());
+    jpeg_read_header(&info, TRUE);
+    if (TooLarge(info.image_width, info.image_height)) {
+        *reason = Tx("die Seite ist mit %1 × %2 Pixeln zu groß zum Lesen",
+                     {QString::number(info.image_width), QString::number(info.image_height)});
+        jpeg_destroy_decompress(&info);
+        return TJpegOutcome::Failed;
+    }
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return TJpegOutcome::NotGrey;
+    }
+    info.out_color_space = JCS_GRAYSCALE;
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    while (info.scale_denom < 8 && std::max(info.image_width, info.image_height) / info.scale_denom > kMaxScanSide)
+        info.scale_denom *= 2;
+    jpeg_start_decompress(&info);
+    *grey = QImage(int(info.output_width), int(info.output_height), QImage::Format_Grayscale8);
+    if (grey->isNull()) {
+        jpeg_destroy_decompress(&info);
+        *reason = Tx("die Seite ist mit %1 × %2 Pixeln zu groß zum Lesen",
+                     {QString::number(info.output_width), QString::number(info.output_height)});
+        return TJpegOutcome::Failed;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = grey->scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    const bool whole = errors.mgr.num_warnings == 0;
+    jpeg_destroy_decompress(&info);
+    if (!whole) {
+        *grey = QImage();
+        *reason = Tx("das Bild ist unvollständig");
+        return TJpegOutcome::Failed;
+    }
+    return TJpegOutcome::Decoded;
+}
+
 bool TooLarge(qint64 width, qint64 height) { return width <= 0 || height <= 0 || width * height > kMaxScanPixels; }
 
 TError TooLargeError(const QString &name, qint64 width, qint64 height)
@@ -105,8 +203,12 @@ bool InspectScanFile(const QString &path, TScanFile *file, TError *error)
     f.close();
     file->path = path;
     file->pages = 1;
-    if (head.startsWith("\x89PNG\r\n\x1a\n") || head.startsWith("\xff\xd8\xff")) {
-        file->kind = TScanFileKind::Image;
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+        file->kind = TScanFileKind::Png;
+        return true;
+    }
+    if (head.startsWith("\xff\xd8\xff")) {
+        file->kind = TScanFileKind::Jpeg;
         return true;
     }
     if (head.startsWith("II*") || head.startsWith("MM\0*")) {
@@ -147,7 +249,16 @@ bool TScanPageLoader::Load(const TScanFile &file, int index, QImage *grey, TErro
         open->path.clear();
     }
     switch (file.kind) {
-    case TScanFileKind::Image: {
+    case TScanFileKind::Jpeg: {
+        TText reason;
+        switch (DecodeJpegGrey(file.path, grey, &reason)) {
+        case TJpegOutcome::Decoded: return true;
+        case TJpegOutcome::Failed: *error = FileError(name, reason); return false;
+        case TJpegOutcome::NotGrey: break;
+        }
+        [[fallthrough]];
+    }
+    case TScanFileKind::Png: {
         QImageReader reader(file.path);
         reader.setAllocationLimit(kAllocationLimitMb);
         reader.setAutoTransform(true);

@@ -10,11 +10,11 @@
 
 #include <memory>
 
-enum class TScanFileKind { Image, Tiff, Pdf, FilledPdf };
+enum class TScanFileKind { Png, Jpeg, Tiff, Pdf, FilledPdf };
 
 struct TScanFile {
     QString path;
-    TScanFileKind kind = TScanFileKind::Image;
+    TScanFileKind kind = TScanFileKind::Png;
     int pages = 0;
 };
 
