@@ -53,6 +53,7 @@ struct TOption {
 };
 
 constexpr int kMaxDpi = 4800;
+constexpr int kMaxCopies = 10000;
 
 const TOption kOptions[] = {
     {"paper", "A4|A5|Letter", "Papier der Druckerseite, hochkant (A4)", nullptr, 0, 0},
@@ -65,6 +66,10 @@ const TOption kOptions[] = {
     {"overlay", "DIR", "jede gelesene Seite mit ihren Kästchen als PNG in DIR", nullptr, 0, 0, nullptr,
      &TModeOptions::overlay},
     {"threads", "N", "so viele Seiten zugleich lesen (ein Kern je Seite)", &TModeOptions::threads, 1, 256},
+    {"scannable", nullptr, "Eckmarken und einen Seitencode auf jede Seite drucken, damit Scans gelesen werden können",
+     nullptr, 0, 0, &TModeOptions::scannable},
+    {"copies", "N", "N nummerierte Kopien nacheinander drucken (nur mit --scannable)", &TModeOptions::copies, 1,
+     kMaxCopies},
 };
 
 struct TMode {
@@ -79,7 +84,7 @@ const TMode kModes[] = {
     {"export-pdf",
      "OUT.pdf FILE.fdx",
      2,
-     {"paper", "printer-dpi", "fillable"},
+     {"paper", "printer-dpi", "fillable", "scannable", "copies"},
      "jede Seite über die Druckschleife in ein PDF drucken"},
     {"export-png",
      "PREFIX FILE.fdx",
@@ -388,6 +393,16 @@ bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeO
             return false;
         }
         options.*o.number = v;
+    }
+    // Copy numbers are read from the page code: without it they would be
+    // lost; a fillable PDF's fields belong to one copy's pages.
+    if (options.copies > 0 && !options.scannable) {
+        PrintError(Say(Tx("--copies gilt nur mit --scannable")));
+        return false;
+    }
+    if (options.copies > 0 && options.fillable) {
+        PrintError(Say(Tx("--copies und --fillable schließen einander aus")));
+        return false;
     }
     options.files = parser.positionalArguments();
     if (!FileCountFits(*mode, options.files.size())) {

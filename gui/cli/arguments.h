@@ -44,6 +44,8 @@ struct TModeOptions {
     bool fillable = false;
     QString overlay; // --read-scans: folder for the pages with their boxes drawn
     int threads = 0; // --read-scans: pages read at once, 0 for one per core
+    bool scannable = false;
+    int copies = 0; // 0: one copy without copy numbers
 };
 
 // Reads the arguments after the flag of mode `mode` ("export-pdf", …): its
