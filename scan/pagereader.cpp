@@ -65,12 +65,49 @@ struct TFormLayout {
     std::mutex drawing;
     std::map<int, std::shared_ptr<const TBlank>> blanks;
     std::deque<int> recent;
+    std::map<int, std::optional<std::array<cv::Point2f, 4>>> symbols;
 
     double Scale() const { return double(kWorkDpi) / job->Layout().geometry.dpi; }
     QSize WorkSize() const
     {
         const TPageGeometry &g = job->Layout().geometry;
         return QSize(int(std::lround(g.PW * Scale())), int(std::lround(g.PH * Scale())));
+    }
+
+    // The corners of the symbol of a code as printed, in layout pixels, as
+    // zxing reads them from the code drawn for this layout: they depend on
+    // the length of the code's text only.
+    std::optional<std::array<cv::Point2f, 4>> SymbolCorners(const TPageCode &code, const QString &text)
+    {
+        const std::lock_guard<std::mutex> lock(drawing);
+        const auto known = symbols.find(int(text.size()));
+        if (known != symbols.end())
+            return known->second;
+        const QRect area = marks.code.toAlignedRect();
+        QImage image(area.size(), QImage::Format_Grayscale8);
+        if (image.isNull())
+            return std::nullopt;
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.translate(-area.topLeft());
+            DrawScanMarks(painter, marks, code);
+        }
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::QRCode);
+        const ZXing::Result result =
+            ZXing::ReadBarcode(ZXing::ImageView(image.constBits(), image.width(), image.height(),
+                                                ZXing::ImageFormat::Lum, int(image.bytesPerLine())),
+                               hints);
+        std::optional<std::array<cv::Point2f, 4>> corners;
+        if (result.isValid()) {
+            corners.emplace();
+            for (size_t i = 0; i < 4; ++i)
+                (*corners)[i] =
+                    cv::Point2f(float(area.x() + result.position()[i].x), float(area.y() + result.position()[i].y));
+        }
+        symbols[int(text.size())] = corners;
+        return corners;
     }
 
     std::shared_ptr<const TBlank> Blank(int page)
@@ -118,8 +155,11 @@ cv::Point2d Centre(const QRectF &r) { return cv::Point2d(r.center().x(), r.cente
 
 struct TFoundCode {
     TPageCode code;
+    QString text;
     cv::Point2d centre;
-    double angle = 0; // of the code's top edge on the scan, radians
+    // The corners of the symbol: top left, top right, bottom right, bottom
+    // left as the symbol has them, whichever way the page lies.
+    std::array<cv::Point2f, 4> corners;
 };
 
 // The page codes zxing finds in `area` of the page, scaled by `scale`
@@ -152,14 +192,15 @@ std::optional<TFoundCode> ReadCode(const cv::Mat &page, cv::Rect area, double sc
         const ZXing::Position &at = result.position();
         TFoundCode found;
         found.code = *code;
+        found.text = QString::fromStdString(result.text());
         double x = 0, y = 0;
-        for (const ZXing::PointI &p : at) {
+        for (int i = 0; i < 4; ++i) {
+            const ZXing::PointI &p = at[size_t(i)];
+            found.corners[size_t(i)] = cv::Point2f(float(area.x + p.x / scale), float(area.y + p.y / scale));
             x += p.x;
             y += p.y;
         }
         found.centre = cv::Point2d(area.x + x / 4 / scale, area.y + y / 4 / scale);
-        const ZXing::PointI top = at.topRight() - at.topLeft() + at.bottomRight() - at.bottomLeft();
-        found.angle = std::atan2(double(top.y), double(top.x));
         return found;
     }
     return std::nullopt;
@@ -196,7 +237,8 @@ std::optional<cv::Point2d> FindMark(const cv::Mat &page, cv::Point2d guess, doub
         for (int x = 0; x < part.cols; ++x)
             ++hist[line[x]];
     }
-    const int black = Percentile(hist, part.rows * part.cols, 0.02);
+    // The darkest pixels, as many as half a mark covers, are the mark's.
+    const int black = Percentile(hist, part.rows * part.cols, 0.5 * side * side / (part.rows * part.cols));
     const int paper = Percentile(hist, part.rows * part.cols, 0.95);
     if (paper - black < 40)
         return std::nullopt;
@@ -445,19 +487,31 @@ TPageReading TFormReader::Read(const QImage &grey, bool keepPage)
         reading.status = TPageStatus::Foreign;
         return reading;
     }
-    // The page's scale from the sheet's size on the scan, its turn from the
-    // code's: enough to find each mark near where it should be.
-    const TPageGeometry &g = form.job->Layout().geometry;
-    const double s = std::sqrt(double(page.cols) * page.rows / (double(g.PW) * g.PH));
+    // The code as printed and as scanned gives the page's turn, scale and
+    // place: enough to find each mark near where it should be.
+    const std::optional<std::array<cv::Point2f, 4>> printed = form.SymbolCorners(found->code, found->text);
+    if (!printed) {
+        reading.status = TPageStatus::NoMarks;
+        return reading;
+    }
+    const cv::Mat similar =
+        cv::estimateAffinePartial2D(std::vector<cv::Point2f>(printed->begin(), printed->end()),
+                                    std::vector<cv::Point2f>(found->corners.begin(), found->corners.end()));
+    if (similar.empty()) {
+        reading.status = TPageStatus::NoMarks;
+        return reading;
+    }
+    const double s = std::hypot(similar.at<double>(0, 0), similar.at<double>(1, 0));
     const cv::Point2d codeCentre = Centre(form.marks.code);
-    const double cosA = std::cos(found->angle), sinA = std::sin(found->angle);
     std::vector<cv::Point2f> from, to;
     for (const QRectF &mark : form.marks.marks) {
-        const cv::Point2d v = (Centre(mark) - codeCentre) * s;
-        const cv::Point2d guess(found->centre.x + cosA * v.x - sinA * v.y, found->centre.y + sinA * v.x + cosA * v.y);
-        const double slack = 0.06 * std::hypot(v.x, v.y) + 10;
+        const cv::Point2d m = Centre(mark);
+        const cv::Point2d guess(
+            similar.at<double>(0, 0) * m.x + similar.at<double>(0, 1) * m.y + similar.at<double>(0, 2),
+            similar.at<double>(1, 0) * m.x + similar.at<double>(1, 1) * m.y + similar.at<double>(1, 2));
+        const double slack = 0.05 * std::hypot(m.x - codeCentre.x, m.y - codeCentre.y) * s + 10;
         if (const std::optional<cv::Point2d> at = FindMark(page, guess, mark.width() * s, slack)) {
-            from.emplace_back(float(Centre(mark).x), float(Centre(mark).y));
+            from.emplace_back(float(m.x), float(m.y));
             to.emplace_back(float(at->x), float(at->y));
         }
     }

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,9 @@
 void QuestionnaireForm(TTestForm &f)
 {
     f.settings = PlainSettings();
+    // Room for the corner marks and the page code below the last field.
+    f.settings.ObenEd = 10;
+    f.settings.UntenEd = 20;
     f.Kat(QStringLiteral("Person"));
     f.Check(QStringLiteral("Mitglied"), 0.5);
     f.Check(QStringLiteral("Newsletter"), 0.5);
@@ -24,7 +28,7 @@ void QuestionnaireForm(TTestForm &f)
     f.Kat(QStringLiteral("Besuch"));
     // A tall text field fills the rest of page 1, so the boxes below come
     // on page 2.
-    f.Text(QStringLiteral("Anmerkung"), 12, 19);
+    f.Text(QStringLiteral("Anmerkung"), 12, 16);
     f.Check(QStringLiteral("wieder"), 0.6);
     f.Radio(QStringLiteral("gut"), 0.6);
     f.Radio(QStringLiteral("schlecht"), 0.6);
@@ -45,8 +49,11 @@ QImage TPrintedForm::Page(int page, int copy, int dpi) const
     TPrintJob job(ctx, const_cast<QImage *>(&measure), ctx.printer.dpi, ctx.printer.width, ctx.printer.height, 100);
     TScanMarks marks;
     TError error;
-    if (!ScanMarksFor(job.Layout(), &marks, &error))
+    if (!ScanMarksFor(job.Layout(), &marks, &error)) {
+        ADD_FAILURE() << "no room for the marks: " << error.reason.source.toStdString() << " "
+                      << error.reason.args.join(QLatin1Char(' ')).toStdString();
         return QImage();
+    }
     TPageCode code;
     code.fingerprint = fingerprint;
     code.page = page;
@@ -117,11 +124,14 @@ void TPrintedForm::Fill(QImage &page, int dpi, int column, int box, TPen pen) co
 
 QImage Turned(const QImage &page, double degrees, double scale)
 {
-    QImage out(page.size(), QImage::Format_RGB32);
-    out.fill(Qt::white);
+    // A scanner's glass is larger than the sheet: a turned sheet keeps its
+    // corners on the scan.
+    const int border = page.width() / 20;
+    QImage out(page.size() + QSize(2 * border, 2 * border), QImage::Format_RGB32);
+    out.fill(QColor(235, 235, 235));
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(page.width() / 2.0, page.height() / 2.0);
+    p.translate(out.width() / 2.0, out.height() / 2.0);
     p.rotate(degrees);
     p.scale(scale, scale);
     p.translate(-page.width() / 2.0, -page.height() / 2.0);

@@ -41,7 +41,7 @@ private:
 };
 
 // The page turned by `degrees` about its centre and scaled by `scale`, on
-// white, as big as before.
+// the light grey of a scanner's lid a little larger than the page.
 QImage Turned(const QImage &page, double degrees, double scale = 1);
 // The page through JPEG at `quality`.
 QImage ThroughJpeg(const QImage &page, int quality);
