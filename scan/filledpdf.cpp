@@ -1,0 +1,352 @@
+// Filled fillable PDFs read with PoDoFo: the form's stamp, then each
+// field's value by its full name.
+
+#include "scan/filledpdf.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <podofo/podofo.h>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+using namespace PoDoFo;
+
+// A PDF's header may follow some bytes of junk; readers look this far.
+constexpr qsizetype kHeaderWindow = 1024;
+// Our forms nest category, field and widget; more is no form of ours.
+constexpr int kMaxFieldDepth = 8;
+// Fields read at most, whatever the file claims: far above any form's.
+constexpr int kMaxFieldNodes = 1 << 20;
+
+struct TQuietPoDoFo {
+    TQuietPoDoFo() { PdfError::EnableLogging(false); }
+};
+
+bool HasPdfHeader(const QByteArray &pdf) { return pdf.left(kHeaderWindow).contains("%PDF-"); }
+
+// PoDoFo sizes its table of objects by the count a trailer claims, before
+// it reads any: a claim beyond one object per byte of the file is refused
+// here, so a small file cannot make it hold more than the file could.
+bool ObjectCountsPlausible(const QByteArray &pdf)
+{
+    static const QByteArray key("/Size");
+    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
+        qsizetype i = at + key.size();
+        while (i < pdf.size() && (pdf[i] == ' ' || pdf[i] == '\t' || pdf[i] == '\r' || pdf[i] == '\n'))
+            ++i;
+        qint64 count = 0;
+        for (; i < pdf.size() && pdf[i] >= '0' && pdf[i] <= '9'; ++i) {
+            count = count * 10 + (pdf[i] - '0');
+            if (count > pdf.size())
+                return false;
+        }
+    }
+    return true;
+}
+
+PdfObject *Resolved(PdfMemDocument &doc, PdfObject *o)
+{
+    // A reference to a reference is no object a form has.
+    return o && o->IsReference() ? doc.GetObjects().GetObject(o->GetReference()) : o;
+}
+
+PdfObject *Key(PdfMemDocument &doc, PdfObject *dict, const char *key)
+{
+    if (!dict || !dict->IsDictionary())
+        return nullptr;
+    return Resolved(doc, dict->GetDictionary().GetKey(PdfName(key)));
+}
+
+// A name or a string as text; empty for anything else. Scripts write a
+// button's state as a string too, pypdf with the name's slash.
+QString AsText(const PdfObject *o)
+{
+    if (!o)
+        return QString();
+    if (o->IsName())
+        return QString::fromUtf8(o->GetName().GetName().c_str());
+    if (o->IsString() || o->IsHexString())
+        return QString::fromStdString(o->GetString().GetStringUtf8());
+    return QString();
+}
+
+QString StateName(const PdfObject *o)
+{
+    QString state = AsText(o);
+    if (o && !o->IsName() && state.startsWith(QLatin1Char('/')))
+        state.remove(0, 1);
+    return state;
+}
+
+bool IsOn(const QString &state) { return !state.isEmpty() && state != QLatin1String("Off"); }
+
+// A field of the form: its dictionary and its widgets (itself when they
+// are merged, as with our text fields and check boxes).
+struct TFieldNode {
+    PdfObject *field = nullptr;
+    std::vector<PdfObject *> widgets;
+};
+
+class TFieldTree {
+public:
+    explicit TFieldTree(PdfMemDocument &doc) : doc(doc) {}
+
+    // Full name → field, from the AcroForm's /Fields.
+    QHash<QString, TFieldNode> Read(PdfObject *form)
+    {
+        PdfObject *fields = Key(doc, form, "Fields");
+        if (fields && fields->IsArray())
+            for (PdfObject &f : fields->GetArray())
+                Walk(Resolved(doc, &f), QString(), 0);
+        return found;
+    }
+
+private:
+    void Walk(PdfObject *node, const QString &prefix, int depth)
+    {
+        if (!node || !node->IsDictionary() || depth > kMaxFieldDepth || ++nodes > kMaxFieldNodes)
+            return;
+        // A file whose tree returns to a node it went through would
+        // otherwise be walked forever.
+        if (node->Reference().IsIndirect()) {
+            const quint64 id = (quint64(node->Reference().ObjectNumber()) << 16) | node->Reference().GenerationNumber();
+            if (seen.contains(id))
+                return;
+            seen.insert(id);
+        }
+        QString name = prefix;
+        if (PdfObject *t = Key(doc, node, "T")) {
+            const QString part = AsText(t);
+            name = prefix.isEmpty() ? part : prefix + QLatin1Char('.') + part;
+        }
+        PdfObject *kids = Key(doc, node, "Kids");
+        // Kids without a name of their own are the field's widgets.
+        std::vector<PdfObject *> widgets, children;
+        if (kids && kids->IsArray()) {
+            for (PdfObject &k : kids->GetArray()) {
+                PdfObject *kid = Resolved(doc, &k);
+                if (!kid || !kid->IsDictionary())
+                    continue;
+                (kid->GetDictionary().HasKey(PdfName("T")) ? children : widgets).push_back(kid);
+            }
+        }
+        if (node->GetDictionary().HasKey(PdfName("FT"))) {
+            TFieldNode &field = found[name];
+            field.field = node;
+            field.widgets = widgets.empty() ? std::vector<PdfObject *>{node} : widgets;
+            return;
+        }
+        for (PdfObject *child : children)
+            Walk(child, name, depth + 1);
+    }
+
+    PdfMemDocument &doc;
+    QHash<QString, TFieldNode> found;
+    QSet<quint64> seen;
+    int nodes = 0;
+};
+
+QString TextValue(PdfMemDocument &doc, const TFieldNode &node)
+{
+    QString text = AsText(Key(doc, node.field, "V"));
+    // Viewers end lines as the platform they run on does.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The state a button shows: the field's value, else the first widget that
+// is on (a filler that sets the widget alone).
+QString ButtonState(PdfMemDocument &doc, const TFieldNode &node)
+{
+    const QString value = StateName(Key(doc, node.field, "V"));
+    if (IsOn(value))
+        return value;
+    for (PdfObject *w : node.widgets) {
+        const QString shown = StateName(Key(doc, w, "AS"));
+        if (IsOn(shown))
+            return shown;
+    }
+    return QString();
+}
+
+void ReadColumn(PdfMemDocument &doc, const TAnswerColumn &column, const TFieldNode *node, QString *value,
+                std::vector<TBoxReading> *boxes)
+{
+    boxes->assign(column.boxes.size(), TBoxReading());
+    if (!node)
+        return;
+    const std::string type = Key(doc, node->field, "FT") && Key(doc, node->field, "FT")->IsName()
+                                 ? Key(doc, node->field, "FT")->GetName().GetName()
+                                 : std::string();
+    switch (column.kind) {
+    case TAnswerKind::Text:
+        if (type != "Tx")
+            return;
+        *value = TextValue(doc, *node);
+        if (!value->isEmpty() && !boxes->empty())
+            boxes->front().state = TBoxState::Marked;
+        return;
+    case TAnswerKind::Check: {
+        if (type != "Btn")
+            return;
+        const bool on = IsOn(ButtonState(doc, *node));
+        *value = on ? QStringLiteral("1") : QStringLiteral("0");
+        if (!boxes->empty())
+            boxes->front().state = on ? TBoxState::Marked : TBoxState::Empty;
+        return;
+    }
+    case TAnswerKind::Choice: {
+        if (type != "Btn")
+            return;
+        const QString state = ButtonState(doc, *node);
+        if (state.isEmpty())
+            return;
+        for (size_t i = 0; i < column.boxes.size(); ++i) {
+            if (column.boxes[i].value == state) {
+                *value = column.boxes[i].label;
+                (*boxes)[i].state = TBoxState::Marked;
+                return;
+            }
+        }
+        // A state the form never had: kept as it is, so it shows.
+        *value = state;
+        return;
+    }
+    }
+}
+
+TText PoDoFoReason(const PdfError &e)
+{
+    const char *message = PdfError::ErrorMessage(e.GetError());
+    return Tx("Die PDF-Datei kann nicht verarbeitet werden: %1",
+              {QString::fromUtf8(message ? message : PdfError::ErrorName(e.GetError()))});
+}
+
+// Opens `pdf` and hands it to `use`; false with *reason when PoDoFo cannot
+// read it or anything fails on the way.
+template <typename Use> bool WithDocument(const QByteArray &pdf, TText *reason, Use use)
+{
+    static const TQuietPoDoFo quiet;
+    if (!HasPdfHeader(pdf)) {
+        *reason = Tx("Die Datei ist keine PDF-Datei");
+        return false;
+    }
+    if (!ObjectCountsPlausible(pdf)) {
+        *reason = Tx("Die PDF-Datei ist beschädigt: sie gibt mehr Objekte an, als sie enthalten kann");
+        return false;
+    }
+    try {
+        PdfMemDocument doc;
+        doc.LoadFromBuffer(pdf.constData(), long(pdf.size()));
+        return use(doc);
+    } catch (const PdfError &e) {
+        *reason = PoDoFoReason(e);
+    } catch (const std::bad_alloc &) {
+        *reason = Tx("Nicht genug Arbeitsspeicher");
+    } catch (const std::exception &e) {
+        *reason = Tx("Die PDF-Datei kann nicht verarbeitet werden: %1", {QString::fromUtf8(e.what())});
+    }
+    return false;
+}
+
+PdfObject *AcroForm(PdfMemDocument &doc)
+{
+    PdfObject *catalog = doc.GetCatalog();
+    PdfObject *form = Key(doc, catalog, "AcroForm");
+    return form && form->IsDictionary() ? form : nullptr;
+}
+
+// Whether the document's Creator is this program, which fillable PDFs from
+// before the stamp name.
+bool MadeByFormidex(PdfMemDocument &doc)
+{
+    const PdfInfo *info = doc.GetInfo();
+    return info && QString::fromStdString(info->GetCreator().GetStringUtf8()).startsWith(QLatin1String("Formidex"));
+}
+
+std::optional<TFormStamp> StampOf(PdfMemDocument &doc, PdfObject *form)
+{
+    PdfObject *stamp = Key(doc, form, kFormStampKey);
+    if (!stamp || !(stamp->IsString() || stamp->IsHexString()))
+        return std::nullopt;
+    return ParseFormStamp(AsText(stamp).toLatin1());
+}
+
+bool HasFields(PdfMemDocument &doc, PdfObject *form)
+{
+    PdfObject *fields = Key(doc, form, "Fields");
+    return fields && fields->IsArray() && !fields->GetArray().empty();
+}
+
+} // namespace
+
+bool IsFormidexFilledPdf(const QByteArray &pdf)
+{
+    if (!HasPdfHeader(pdf))
+        return false;
+    const QByteArray key = QByteArray("/") + kFormStampKey;
+    if (pdf.contains(key))
+        return true;
+    // Without the stamp in plain sight: a form of ours from before it, or
+    // one whose dictionaries a filler packed into object streams.
+    if (!pdf.contains("/AcroForm") && !pdf.contains("/ObjStm"))
+        return false;
+    TText ignored;
+    return WithDocument(pdf, &ignored, [](PdfMemDocument &doc) {
+        PdfObject *form = AcroForm(doc);
+        return form && (StampOf(doc, form) || (HasFields(doc, form) && MadeByFormidex(doc)));
+    });
+}
+
+std::optional<TFormStamp> FilledPdfStamp(const QByteArray &pdf, TText *reason)
+{
+    std::optional<TFormStamp> stamp;
+    WithDocument(pdf, reason, [&](PdfMemDocument &doc) {
+        PdfObject *form = AcroForm(doc);
+        stamp = form ? StampOf(doc, form) : std::nullopt;
+        if (!stamp)
+            *reason = Tx("Die PDF-Datei ist kein ausgefülltes Formular von Formidex");
+        return bool(stamp);
+    });
+    return stamp;
+}
+
+bool ReadFilledPdf(const QByteArray &pdf, const std::vector<TAnswerColumn> &columns, const QString &fingerprint,
+                   TCopyAnswers *answers, TText *reason, bool *foreign)
+{
+    bool otherForm = false;
+    const bool read = WithDocument(pdf, reason, [&](PdfMemDocument &doc) {
+        PdfObject *form = AcroForm(doc);
+        if (!form || !HasFields(doc, form)) {
+            *reason = Tx("Die PDF-Datei ist kein ausgefülltes Formular von Formidex");
+            return false;
+        }
+        const std::optional<TFormStamp> stamp = StampOf(doc, form);
+        if (!stamp || stamp->fingerprint != fingerprint) {
+            otherForm = true;
+            *reason = stamp ? Tx("Das ausgefüllte Formular gehört zu einem anderen Formular oder einer anderen "
+                                 "Version (Fingerabdruck %1 statt %2)",
+                                 {stamp->fingerprint, fingerprint})
+                            : Tx("Das ausgefüllte Formular trägt keinen Fingerabdruck eines Formulars");
+            return false;
+        }
+        const QHash<QString, TFieldNode> fields = TFieldTree(doc).Read(form);
+        std::vector<QString> values(columns.size());
+        std::vector<std::vector<TBoxReading>> boxes(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const auto found = fields.constFind(columns[c].name);
+            ReadColumn(doc, columns[c], found == fields.cend() ? nullptr : &found.value(), &values[c], &boxes[c]);
+        }
+        answers->values = std::move(values);
+        answers->boxes = std::move(boxes);
+        return true;
+    });
+    if (foreign)
+        *foreign = !read && otherForm;
+    return read;
+}
