@@ -2,6 +2,16 @@
 // Answers that come back as a fillable PDF of this program, filled in a
 // viewer or by a script: read from the form fields, not from pixels, into
 // the same columns as a scan.
+//
+// A reading, for each PDF it is given: IsFormidexFilledPdf, else the PDF is
+// a scan. For a filled form, FilledPdfStamp gives the printer page to lay
+// the form out on; the columns (AnswerColumns) and the fingerprint
+// (FormFingerprint) of that layout go to ReadFilledPdf, which gives the row
+// of the file, or says the PDF is foreign (listed for review as a page of
+// another form, with the file) or unreadable. A filled form without a
+// stamp has no printer page: ReadFilledPdf with any columns calls it
+// foreign. Every function may run on several PDFs at once, each in a thread
+// of its own.
 #include "core/error.h"
 #include "layout/fillablepdf.h"
 #include "scan/answers.h"

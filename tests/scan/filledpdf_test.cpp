@@ -82,11 +82,25 @@ bool FillWithPypdf(const QString &in, const QString &out, const TValues &values,
     return r.code == 0;
 }
 
+// As a pypdf script that copies the document's root alone, which leaves the
+// document's Info behind: the stamp is kept as the form is.
+bool FillWithPypdfRootOnly(const QString &in, const QString &out, const TValues &values, QByteArray *err)
+{
+    const TRun r = RunTool(QStringLiteral("/usr/bin/python3"),
+                           QStringList{QStringLiteral(FORMIDEX_PYPDF_SCRIPT), QStringLiteral("--root-only"), in, out} +
+                               Assignments(values));
+    *err = r.err;
+    return r.code == 0;
+}
+
 struct TFiller {
     const char *name;
     bool (*fill)(const QString &in, const QString &out, const TValues &values, QByteArray *err);
 };
-const TFiller kFillers[] = {{"pdf.js", FillWithPdfjs}, {"MuPDF", FillWithMupdf}, {"pypdf", FillWithPypdf}};
+const TFiller kFillers[] = {{"pdf.js", FillWithPdfjs},
+                            {"MuPDF", FillWithMupdf},
+                            {"pypdf", FillWithPypdf},
+                            {"pypdf, the root alone", FillWithPypdfRootOnly}};
 
 // A form as the reading sees it: laid out on the printer page the stamp of
 // its fillable PDF names, its columns and its fingerprint.

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 # Fills a PDF form as a script with pypdf does it and saves it:
-#   fill_pypdf.py IN.pdf OUT.pdf NAME=VALUE...
+#   fill_pypdf.py [--root-only] IN.pdf OUT.pdf NAME=VALUE...
 # NAME is a field's full name ("Kategorie.Feld"). A text field takes VALUE;
 # a check box or a radio group is set to the state VALUE names, written as
 # pypdf's users write it ("/Yes"). The document is cloned whole, the values
 # go in through update_page_form_field_values and NeedAppearances is set,
-# for the reader to draw the fields anew.
+# for the reader to draw the fields anew. With --root-only the document's
+# root alone is copied, as many scripts do, and pypdf's own Info replaces
+# the document's.
 import sys
 
 from pypdf import PdfReader, PdfWriter
@@ -23,14 +25,22 @@ def full_name(annot):
 
 
 def main():
-    source, target, assignments = sys.argv[1], sys.argv[2], sys.argv[3:]
+    args = sys.argv[1:]
+    root_only = args[0] == "--root-only"
+    if root_only:
+        args = args[1:]
+    source, target, assignments = args[0], args[1], args[2:]
     reader = PdfReader(source)
-    try:
-        writer = PdfWriter(clone_from=reader)
-    except TypeError:
-        # pypdf before 3.5 clones through a method of its own.
+    if root_only:
         writer = PdfWriter()
-        writer.clone_document_from_reader(reader)
+        writer.clone_reader_document_root(reader)
+    else:
+        try:
+            writer = PdfWriter(clone_from=reader)
+        except TypeError:
+            # pypdf before 3.5 clones through a method of its own.
+            writer = PdfWriter()
+            writer.clone_document_from_reader(reader)
     for assignment in assignments:
         name, value = assignment.split("=", 1)
         found = False
