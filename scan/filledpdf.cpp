@@ -305,6 +305,21 @@ bool IsFormidexFilledPdf(const QByteArray &pdf)
 
 std::optional<TFormStamp> FilledPdfStamp(const QByteArray &pdf, TText *reason)
 {
+    // The stamp as the bytes show it, where they do: a reading asks for it
+    // before it reads the fields, and one parse of a file is half the time.
+    // The last one is the one of the newest version of the form.
+    const QByteArray key = QByteArray("/") + kFormStampKey;
+    const qsizetype at = HasPdfHeader(pdf) ? pdf.lastIndexOf(key) : -1;
+    if (at >= 0) {
+        qsizetype i = at + key.size();
+        while (i < pdf.size() && (pdf[i] == ' ' || pdf[i] == '\r' || pdf[i] == '\n' || pdf[i] == '\t'))
+            ++i;
+        const qsizetype end = i < pdf.size() && pdf[i] == '(' ? pdf.indexOf(')', i) : -1;
+        if (end > i && end - i < 64) {
+            if (const std::optional<TFormStamp> stamp = ParseFormStamp(pdf.mid(i + 1, end - i - 1)))
+                return stamp;
+        }
+    }
     std::optional<TFormStamp> stamp;
     WithDocument(pdf, reason, [&](PdfMemDocument &doc) {
         PdfObject *form = AcroForm(doc);

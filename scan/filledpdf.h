@@ -30,10 +30,11 @@
 // the plain print of a form is not one.
 bool IsFormidexFilledPdf(const QByteArray &pdf);
 
-// The stamp of the form a fillable PDF was made from, read from its form;
-// nullopt with *reason when it cannot be read or carries none. The form
-// laid out on stamp.printer gives the fingerprint and the columns to read it
-// with.
+// The stamp of the form a fillable PDF was made from, as its bytes show it
+// or else read from its form; nullopt with *reason when it cannot be read or
+// carries none. The form laid out on stamp.printer gives the fingerprint and
+// the columns to read it with; ReadFilledPdf checks the stamp of the form
+// itself against that fingerprint.
 std::optional<TFormStamp> FilledPdfStamp(const QByteArray &pdf, TText *reason);
 
 // Reads the fields of a filled PDF into answers->values (one per column, in

@@ -439,7 +439,7 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
     struct Case {
         const char *what;
         QByteArray pdf;
-        bool looksLikeOne; // what the cheap check may say
+        bool looksLikeOne; // the stamp's key in plain sight
     };
     const Case cases[] = {
         {"nothing", QByteArray(), false},
@@ -458,8 +458,13 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // The stamp in plain sight is taken as the file shows it; the
+        // fields are read only from a file that holds the form.
         if (!c.looksLikeOne) {
             EXPECT_FALSE(IsFormidexFilledPdf(c.pdf));
+            TText stampReason;
+            EXPECT_FALSE(FilledPdfStamp(c.pdf, &stampReason));
+            EXPECT_FALSE(stampReason.source.isEmpty());
         }
         TCopyAnswers answers;
         TText reason;
@@ -468,7 +473,6 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
         EXPECT_FALSE(foreign) << "no form at all is not a foreign one";
         EXPECT_FALSE(reason.source.isEmpty());
         EXPECT_TRUE(answers.values.empty());
-        EXPECT_FALSE(FilledPdfStamp(c.pdf, &reason));
     }
 }
 
