@@ -8,6 +8,7 @@
 
 #include <podofo/podofo.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -28,21 +29,49 @@ struct TQuietPoDoFo {
 
 bool HasPdfHeader(const QByteArray &pdf) { return pdf.left(kHeaderWindow).contains("%PDF-"); }
 
-// PoDoFo sizes its table of objects by the count a trailer claims, before
-// it reads any: a claim beyond one object per byte of the file is refused
-// here, so a small file cannot make it hold more than the file could.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
+
+// The number at `i` (blanks before it skipped), -1 for none; `i` goes past it.
+qint64 NumberAt(const QByteArray &bytes, qsizetype &i)
+{
+    while (i < bytes.size() && IsBlank(bytes[i]))
+        ++i;
+    if (i >= bytes.size() || bytes[i] < '0' || bytes[i] > '9')
+        return -1;
+    qint64 n = 0;
+    for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i)
+        n = std::min<qint64>(n * 10 + (bytes[i] - '0'), qint64(1) << 40);
+    return n;
+}
+
+// PoDoFo sizes its table of objects by the count a trailer claims and by
+// the numbers each section of a cross-reference table covers, before it
+// reads any object. A claim beyond one object per 8 bytes of the file (a
+// table entry alone takes 20) is refused here, so a small file cannot make
+// it hold more than a few times its size.
 bool ObjectCountsPlausible(const QByteArray &pdf)
 {
-    static const QByteArray key("/Size");
-    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
-        qsizetype i = at + key.size();
-        while (i < pdf.size() && (pdf[i] == ' ' || pdf[i] == '\t' || pdf[i] == '\r' || pdf[i] == '\n'))
-            ++i;
-        qint64 count = 0;
-        for (; i < pdf.size() && pdf[i] >= '0' && pdf[i] <= '9'; ++i) {
-            count = count * 10 + (pdf[i] - '0');
-            if (count > pdf.size())
+    const qint64 limit = pdf.size() / 8 + 16;
+    static const QByteArray size("/Size");
+    for (qsizetype at = pdf.indexOf(size); at >= 0; at = pdf.indexOf(size, at + 1)) {
+        qsizetype i = at + size.size();
+        if (NumberAt(pdf, i) > limit)
+            return false;
+    }
+    static const QByteArray xref("xref");
+    for (qsizetype at = pdf.indexOf(xref); at >= 0; at = pdf.indexOf(xref, at + 1)) {
+        qsizetype i = at + xref.size();
+        // Each section: its first number, how many, then 20 bytes for each.
+        for (;;) {
+            const qint64 first = NumberAt(pdf, i);
+            const qint64 count = first < 0 ? -1 : NumberAt(pdf, i);
+            if (count < 0)
+                break;
+            if (first + count > limit)
                 return false;
+            if (count * 20 > pdf.size() - i)
+                break;
+            i += qsizetype(count * 20);
         }
     }
     return true;
@@ -174,26 +203,33 @@ QString ButtonState(PdfMemDocument &doc, const TFieldNode &node)
     return QString();
 }
 
+// The field of a column, if the file has it with the kind the column needs.
+bool FieldFits(PdfMemDocument &doc, const TAnswerColumn &column, const TFieldNode *node)
+{
+    PdfObject *type = node ? Key(doc, node->field, "FT") : nullptr;
+    if (!type || !type->IsName())
+        return false;
+    return type->GetName().GetName() == (column.kind == TAnswerKind::Text ? "Tx" : "Btn");
+}
+
 void ReadColumn(PdfMemDocument &doc, const TAnswerColumn &column, const TFieldNode *node, QString *value,
                 std::vector<TBoxReading> *boxes)
 {
     boxes->assign(column.boxes.size(), TBoxReading());
-    if (!node)
+    // A file of the form that lacks the field was changed after it was
+    // exported: nothing is known of the answer, which its boxes say.
+    if (!FieldFits(doc, column, node)) {
+        for (TBoxReading &box : *boxes)
+            box.confidence = 0;
         return;
-    const std::string type = Key(doc, node->field, "FT") && Key(doc, node->field, "FT")->IsName()
-                                 ? Key(doc, node->field, "FT")->GetName().GetName()
-                                 : std::string();
+    }
     switch (column.kind) {
     case TAnswerKind::Text:
-        if (type != "Tx")
-            return;
         *value = TextValue(doc, *node);
         if (!value->isEmpty() && !boxes->empty())
             boxes->front().state = TBoxState::Marked;
         return;
     case TAnswerKind::Check: {
-        if (type != "Btn")
-            return;
         const bool on = IsOn(ButtonState(doc, *node));
         *value = on ? QStringLiteral("1") : QStringLiteral("0");
         if (!boxes->empty())
@@ -201,8 +237,6 @@ void ReadColumn(PdfMemDocument &doc, const TAnswerColumn &column, const TFieldNo
         return;
     }
     case TAnswerKind::Choice: {
-        if (type != "Btn")
-            return;
         const QString state = ButtonState(doc, *node);
         if (state.isEmpty())
             return;

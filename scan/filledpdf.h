@@ -42,7 +42,8 @@ std::optional<TFormStamp> FilledPdfStamp(const QByteArray &pdf, TText *reason);
 // answers->copy left as it is. A check box gives "1" (any state other than
 // Off, in the field's value or the widget's state) or "0"; a radio group the
 // label of the chosen box, "" for none; a text field the text typed, lines
-// joined by "\n".
+// joined by "\n". A column whose field the file lacks (or holds as another
+// kind) reads "" with confidence 0 on each of its boxes.
 // False with *reason when the PDF cannot be read or holds no form of this
 // program; *foreign (when given) then tells a filled PDF of another form or
 // version, or one without a stamp, which a reading lists for review as a

@@ -403,6 +403,62 @@ TEST_F(FilledPdf, AnotherFormOrVersionIsForeign)
     EXPECT_EQ(answers.values[size_t(at - form.columns.begin())], QStringLiteral("Hauptstraße 1"));
 }
 
+// The filled PDF with the field `name` of its first category taken out of
+// the form, as a tool that edits forms may leave it.
+QByteArray WithoutField(const QByteArray &pdf, const std::string &name)
+{
+    using namespace PoDoFo;
+    PdfMemDocument doc;
+    doc.LoadFromBuffer(pdf.constData(), long(pdf.size()));
+    auto resolved = [&](PdfObject *o) { return o->IsReference() ? doc.GetObjects().GetObject(o->GetReference()) : o; };
+    PdfObject *form = resolved(doc.GetCatalog()->GetDictionary().GetKey(PdfName("AcroForm")));
+    PdfObject *category = resolved(&form->GetDictionary().GetKey(PdfName("Fields"))->GetArray()[0]);
+    PdfArray &kids = resolved(category->GetDictionary().GetKey(PdfName("Kids")))->GetArray();
+    for (auto kid = kids.begin(); kid != kids.end(); ++kid) {
+        if (resolved(&*kid)->GetDictionary().GetKey(PdfName("T"))->GetString().GetStringUtf8() == name) {
+            kids.erase(kid);
+            break;
+        }
+    }
+    PdfRefCountedBuffer buffer;
+    PdfOutputDevice device(&buffer);
+    doc.Write(&device);
+    return QByteArray(buffer.GetBuffer(), qsizetype(device.GetLength()));
+}
+
+// A field the file lacks is no answer "not ticked": it reads empty, and its
+// boxes say that nothing is known of it.
+TEST_F(FilledPdf, AFieldTheFileLacksIsUnknown)
+{
+    const QString fdx = Fixture(QStringLiteral("fixture.fdx"));
+    const TReadForm form = LayOut(fdx, A4At(kDpi));
+    const QString filled = dir.filePath(QStringLiteral("filled.pdf"));
+    QByteArray err;
+    ASSERT_TRUE(FillWithMupdf(Export(fdx, QStringLiteral("form.pdf"), true), filled,
+                              {{"Persönliches.Neukunde 2", "Yes"}, {"Persönliches.Straße", "Hauptstraße 1"}}, &err))
+        << err.toStdString();
+    const QByteArray pdf = WithoutField(ReadFileBytes(filled), "Neukunde 2");
+    TCopyAnswers answers;
+    TText reason;
+    ASSERT_TRUE(ReadFilledPdf(pdf, form.columns, form.fingerprint, &answers, &reason)) << reason.source.toStdString();
+    int checked = 0;
+    for (size_t c = 0; c < form.columns.size(); ++c) {
+        const QString &name = form.columns[c].name;
+        const bool lacking = name == QStringLiteral("Persönliches.Neukunde 2");
+        if (name == QStringLiteral("Persönliches.Straße")) {
+            EXPECT_EQ(answers.values[c], QStringLiteral("Hauptstraße 1"));
+            ++checked;
+        }
+        if (lacking) {
+            EXPECT_EQ(answers.values[c], QString());
+            ++checked;
+        }
+        for (const TBoxReading &box : answers.boxes[c])
+            EXPECT_EQ(box.confidence, lacking ? 0.0 : 1.0) << name.toStdString();
+    }
+    EXPECT_EQ(checked, 2) << "both columns are in the form";
+}
+
 // A filler that packs the dictionaries into object streams, where the stamp
 // is not in plain sight: found all the same.
 TEST_F(FilledPdf, StampInsideObjectStreams)
@@ -440,6 +496,8 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
         const char *what;
         QByteArray pdf;
         bool looksLikeOne; // the stamp's key in plain sight
+        // Refused before PoDoFo sizes a table by the claim.
+        bool claimRefused = false;
     };
     const Case cases[] = {
         {"nothing", QByteArray(), false},
@@ -450,7 +508,12 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
         {"a claim of millions of objects",
          "%PDF-1.4\n1 0 obj\n<< /AcroForm << " + key +
              " (0123456789abcdef;1;1;600) >> >>\nendobj\ntrailer\n<< /Size 200000000 /Root 1 0 R >>\n%%EOF\n",
-         true},
+         true, true},
+        {"a table of millions of objects",
+         "%PDF-1.4\n1 0 obj\n<< /AcroForm << " + key +
+             " (0123456789abcdef;1;1;600) >> >>\nendobj\nxref\n0 8000000\n0000000000 65535 f \n"
+             "0000000009 00000 n \ntrailer\n<< /Size 2 /Root 1 0 R >>\nstartxref\n90\n%%EOF\n",
+         true, true},
         {"the plain print", plain, false},
         {"cut to a quarter", fillable.left(fillable.size() / 4), true},
         {"cut in half", fillable.left(fillable.size() / 2), true},
@@ -472,6 +535,7 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
         EXPECT_FALSE(ReadFilledPdf(c.pdf, form.columns, form.fingerprint, &answers, &reason, &foreign));
         EXPECT_FALSE(foreign) << "no form at all is not a foreign one";
         EXPECT_FALSE(reason.source.isEmpty());
+        EXPECT_EQ(reason.source.contains(QLatin1String("mehr Objekte")), c.claimRefused) << reason.source.toStdString();
         EXPECT_TRUE(answers.values.empty());
     }
 }
