@@ -7,9 +7,11 @@
 #include <QSet>
 
 #include <podofo/podofo.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <new>
 
 namespace {
@@ -73,6 +75,85 @@ bool ObjectCountsPlausible(const QByteArray &pdf)
                 break;
             i += qsizetype(count * 20);
         }
+    }
+    return true;
+}
+
+// PoDoFo unpacks every object stream and cross-reference stream of a file
+// whole while it opens it, with no limit: a few hundred kilobytes of zeros
+// packed can ask for gigabytes. These streams are unpacked here first,
+// counting and keeping nothing, and a file whose streams unpack to more than
+// kMaxUnpackedFactor times its size (at least kMinUnpackedBudget in all),
+// or that packs them with anything but Flate, the filter every program
+// writes them with, is refused.
+constexpr qint64 kMaxUnpackedFactor = 32;
+constexpr qint64 kMinUnpackedBudget = 4 << 20;
+
+// The bytes `data` unpack to by Flate, counted up to `budget`; -1 beyond it.
+qint64 InflatedSize(const char *data, qsizetype size, qint64 budget)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return -1;
+    char out[16384];
+    qint64 total = 0;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    z.avail_in = uInt(std::min<qsizetype>(size, std::numeric_limits<uInt>::max()));
+    int result = Z_OK;
+    while (result == Z_OK && total <= budget) {
+        z.next_out = reinterpret_cast<Bytef *>(out);
+        z.avail_out = sizeof out;
+        result = inflate(&z, Z_NO_FLUSH);
+        total += qint64(sizeof out - z.avail_out);
+        // Input used up or a broken stream: PoDoFo stops there too.
+        if (result == Z_BUF_ERROR || (result == Z_OK && z.avail_out == sizeof out))
+            break;
+    }
+    inflateEnd(&z);
+    return total <= budget ? total : -1;
+}
+
+bool PackedStreamsBounded(const QByteArray &pdf)
+{
+    qint64 budget = std::max(kMinUnpackedBudget, kMaxUnpackedFactor * pdf.size());
+    static const QByteArray keyword("stream");
+    for (qsizetype at = pdf.indexOf(keyword); at >= 0; at = pdf.indexOf(keyword, at + 1)) {
+        if (at >= 3 && pdf.mid(at - 3, 3) == "end")
+            continue;
+        // The stream's dictionary: from the "obj" before it, which a
+        // dictionary of these streams has within a few kilobytes.
+        const qsizetype from = std::max<qsizetype>(0, at - 4096);
+        const QByteArray before = pdf.mid(from, at - from);
+        const qsizetype obj = before.lastIndexOf("obj");
+        if (obj < 0)
+            continue;
+        const QByteArray dict = before.mid(obj);
+        if (!dict.contains("/ObjStm") && !dict.contains("/XRef"))
+            continue;
+        qsizetype filter = dict.indexOf("/Filter");
+        if (filter < 0)
+            continue;
+        // Nothing but one Flate, as a name or alone in an array.
+        qsizetype i = filter + 7;
+        bool array = false;
+        for (; i < dict.size() && (IsBlank(dict[i]) || dict[i] == '['); ++i)
+            array = array || dict[i] == '[';
+        if (!dict.mid(i).startsWith("/FlateDecode"))
+            return false;
+        for (i += 12; i < dict.size() && IsBlank(dict[i]); ++i) {
+        }
+        const char next = i < dict.size() ? dict[i] : '>';
+        if (array ? next != ']' : next != '/' && next != '>')
+            return false;
+        qsizetype data = at + keyword.size();
+        if (data < pdf.size() && pdf[data] == '\r')
+            ++data;
+        if (data < pdf.size() && pdf[data] == '\n')
+            ++data;
+        const qint64 unpacked = InflatedSize(pdf.constData() + data, pdf.size() - data, budget);
+        if (unpacked < 0)
+            return false;
+        budget -= unpacked;
     }
     return true;
 }
@@ -272,6 +353,11 @@ template <typename Use> bool WithDocument(const QByteArray &pdf, TText *reason, 
     }
     if (!ObjectCountsPlausible(pdf)) {
         *reason = Tx("Die PDF-Datei ist beschädigt: sie gibt mehr Objekte an, als sie enthalten kann");
+        return false;
+    }
+    if (!PackedStreamsBounded(pdf)) {
+        *reason = Tx("Die PDF-Datei packt ihre Objekte so, dass sie beim Lesen viel größer würden, als ein Formular "
+                     "sein kann");
         return false;
     }
     try {

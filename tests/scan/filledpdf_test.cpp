@@ -481,6 +481,29 @@ TEST_F(FilledPdf, StampInsideObjectStreams)
     EXPECT_EQ(answers.values, filling.expected);
 }
 
+// A PDF whose catalog, holding the stamp behind `padding`, lies in an object
+// stream packed with `filters`, found through a cross-reference stream.
+QByteArray PackedPdf(const QByteArray &key, const QByteArray &padding, const QByteArray &filters)
+{
+    const QByteArray objects =
+        "1 0 " + padding + "<< /Type /Catalog /AcroForm << " + key + " (0123456789abcdef;1;1;600) >> >>";
+    const QByteArray packed = qCompress(objects, 9).mid(4); // without Qt's length in front
+    QByteArray pdf = "%PDF-1.7\n";
+    const qsizetype stream = pdf.size();
+    pdf += "2 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Filter " + filters + " /Length " +
+           QByteArray::number(packed.size()) + " >>\nstream\n" + packed + "\nendstream\nendobj\n";
+    const qsizetype xref = pdf.size();
+    auto entry = [](int type, qsizetype field, int index) {
+        const char bytes[] = {char(type),  char(field >> 24), char(field >> 16), char(field >> 8),
+                              char(field), char(index >> 8),  char(index)};
+        return QByteArray(bytes, sizeof bytes);
+    };
+    const QByteArray entries = entry(0, 0, 0xFFFF) + entry(2, 2, 0) + entry(1, stream, 0) + entry(1, xref, 0);
+    pdf += "3 0 obj\n<< /Type /XRef /Size 4 /W [1 4 2] /Root 1 0 R /Length " + QByteArray::number(entries.size()) +
+           " >>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
 {
     const QString fdx = Fixture(QStringLiteral("fixture.fdx"));
@@ -496,8 +519,9 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
         const char *what;
         QByteArray pdf;
         bool looksLikeOne; // the stamp's key in plain sight
-        // Refused before PoDoFo sizes a table by the claim.
-        bool claimRefused = false;
+        // Refused before PoDoFo acts on what the file claims: the words
+        // the reason then holds.
+        const char *refusedFor = nullptr;
     };
     const Case cases[] = {
         {"nothing", QByteArray(), false},
@@ -508,12 +532,16 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
         {"a claim of millions of objects",
          "%PDF-1.4\n1 0 obj\n<< /AcroForm << " + key +
              " (0123456789abcdef;1;1;600) >> >>\nendobj\ntrailer\n<< /Size 200000000 /Root 1 0 R >>\n%%EOF\n",
-         true, true},
+         true, "mehr Objekte"},
         {"a table of millions of objects",
          "%PDF-1.4\n1 0 obj\n<< /AcroForm << " + key +
              " (0123456789abcdef;1;1;600) >> >>\nendobj\nxref\n0 8000000\n0000000000 65535 f \n"
              "0000000009 00000 n \ntrailer\n<< /Size 2 /Root 1 0 R >>\nstartxref\n90\n%%EOF\n",
-         true, true},
+         true, "mehr Objekte"},
+        {"an object stream that unpacks to 16 MiB", PackedPdf(key, QByteArray(16 << 20, ' '), "/FlateDecode"), true,
+         "viel größer"},
+        {"an object stream packed twice", PackedPdf(key, QByteArray(), "[/FlateDecode /RunLengthDecode]"), true,
+         "viel größer"},
         {"the plain print", plain, false},
         {"cut to a quarter", fillable.left(fillable.size() / 4), true},
         {"cut in half", fillable.left(fillable.size() / 2), true},
@@ -535,7 +563,8 @@ TEST_F(FilledPdf, NoFilledFormIsRefusedWithAReason)
         EXPECT_FALSE(ReadFilledPdf(c.pdf, form.columns, form.fingerprint, &answers, &reason, &foreign));
         EXPECT_FALSE(foreign) << "no form at all is not a foreign one";
         EXPECT_FALSE(reason.source.isEmpty());
-        EXPECT_EQ(reason.source.contains(QLatin1String("mehr Objekte")), c.claimRefused) << reason.source.toStdString();
+        EXPECT_EQ(c.refusedFor && reason.source.contains(QString::fromUtf8(c.refusedFor)), bool(c.refusedFor))
+            << reason.source.toStdString();
         EXPECT_TRUE(answers.values.empty());
     }
 }
