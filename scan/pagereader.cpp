@@ -473,6 +473,13 @@ std::optional<TFoundCode> TFormReader::TImpl::FindCode(const cv::Mat &page) cons
     return ReadCode(page, cv::Rect(0, 0, page.cols, page.rows), 1.0, true);
 }
 
+void TFormReader::FormFor(const TPrinterPage &printer, QString *fingerprint, const std::vector<TAnswerColumn> **columns)
+{
+    const TFormLayout &form = d->LayoutFor(printer);
+    *fingerprint = form.fingerprint;
+    *columns = &form.columns;
+}
+
 TPageReading TFormReader::Read(const QImage &grey, bool keepPage)
 {
     TPageReading reading;

@@ -56,6 +56,11 @@ public:
     // The number of pages the form has on the default printer page.
     int Pages() const;
 
+    // The form laid out on `printer` (as a page code or a filled PDF's stamp
+    // names it): its fingerprint and its columns, which match Columns() one
+    // for one. Safe to call from several threads at once.
+    void FormFor(const TPrinterPage &printer, QString *fingerprint, const std::vector<TAnswerColumn> **columns);
+
     // Reads a grey page (Format_Grayscale8). Safe to call from several
     // threads at once; the warped page is kept in the reading when keepPage.
     TPageReading Read(const QImage &grey, bool keepPage);

@@ -1,5 +1,7 @@
 #include "scan/scanimage.h"
 
+#include "scan/filledpdf.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -223,12 +225,23 @@ bool InspectScanFile(const QString &path, TScanFile *file, TError *error)
         return true;
     }
     if (head.contains("%PDF-")) {
+        // A fillable PDF of ours holds its answers in its fields: they are
+        // read from there, one copy per file.
+        f.open(QIODevice::ReadOnly);
+        const uchar *mapped = f.map(0, f.size());
+        const bool filled =
+            mapped && IsFormidexFilledPdf(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size()));
+        f.close();
+        if (filled) {
+            file->kind = TScanFileKind::FilledPdf;
+            return true;
+        }
         const std::unique_ptr<Poppler::Document> doc = OpenPdf(path);
         if (!doc || doc->numPages() <= 0) {
             *error = FileError(path, Tx("die PDF-Datei ist beschädigt oder verschlüsselt"));
             return false;
         }
-        file->kind = doc->formType() == Poppler::Document::AcroForm ? TScanFileKind::FilledPdf : TScanFileKind::Pdf;
+        file->kind = TScanFileKind::Pdf;
         file->pages = doc->numPages();
         return true;
     }

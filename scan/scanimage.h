@@ -25,7 +25,8 @@ constexpr qint64 kMaxScanPixels = 80'000'000;
 constexpr int kPdfDpi = 300;
 
 // Looks at a file: its kind from its first bytes and its number of pages. A
-// PDF holding form fields (a fillable PDF filled in on screen) is FilledPdf.
+// fillable PDF of this program (filled in on screen) is FilledPdf, of one
+// page: its answers are read from its fields, not decoded.
 // False with *error naming the file and the reason when it is none of the
 // kinds or cannot be opened.
 bool InspectScanFile(const QString &path, TScanFile *file, TError *error);

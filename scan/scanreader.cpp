@@ -1,6 +1,7 @@
 #include "scan/scanreader.h"
 
 #include "layout/printjob.h"
+#include "scan/filledpdf.h"
 #include "scan/pagereader.h"
 #include "scan/scanimage.h"
 
@@ -29,6 +30,9 @@ struct TPageOutcome {
     TPageCode code;
     std::vector<TPageBox> boxes;
     std::map<int, QString> pictures; // column → picture written under the page's name
+    // A filled fillable PDF: its answers, read from its fields.
+    bool filled = false;
+    TCopyAnswers answers;
 };
 
 struct TTask {
@@ -108,6 +112,40 @@ void Evaluate(const std::vector<TAnswerColumn> &columns, TCopyAnswers &copy, con
     }
 }
 
+// The answers of a filled fillable PDF, from its fields, read with the form
+// laid out on the printer page its stamp names. A PDF of another form or
+// version is a foreign page; false with *error for one that cannot be read.
+bool ReadFilled(TFormReader &reader, const QString &path, TPageOutcome &outcome, TError *error)
+{
+    QFile f(path);
+    const uchar *mapped = f.open(QIODevice::ReadOnly) ? f.map(0, f.size()) : nullptr;
+    if (!mapped) {
+        *error = FileError(path, Tx("Die Datei kann nicht geöffnet werden: %1", {f.errorString()}));
+        return false;
+    }
+    const QByteArray pdf = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size());
+    outcome.filled = true;
+    TText reason;
+    const std::optional<TFormStamp> stamp = FilledPdfStamp(pdf, &reason);
+    // Without a stamp there is no layout to read it with: ReadFilledPdf
+    // calls it foreign whatever it is given.
+    QString fingerprint;
+    const std::vector<TAnswerColumn> *columns = &reader.Columns();
+    if (stamp)
+        reader.FormFor(stamp->printer, &fingerprint, &columns);
+    bool foreign = false;
+    if (ReadFilledPdf(pdf, *columns, fingerprint, &outcome.answers, &reason, &foreign)) {
+        outcome.status = TPageStatus::Read;
+        return true;
+    }
+    if (foreign) {
+        outcome.status = TPageStatus::Foreign;
+        return true;
+    }
+    *error = FileError(path, reason);
+    return false;
+}
+
 } // namespace
 
 TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const TScanOptions &options,
@@ -149,8 +187,15 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
             const TScanFile &file = files[size_t(tasks[t].file)];
             TPageOutcome &outcome = outcomes[t];
             outcome.name = PageName(file, tasks[t].page);
-            QImage grey;
             TError error;
+            if (file.kind == TScanFileKind::FilledPdf) {
+                if (!ReadFilled(reader, file.path, outcome, &error)) {
+                    outcome.failed = true;
+                    fail(error);
+                }
+                continue;
+            }
+            QImage grey;
             if (!loader.Load(file, tasks[t].page, &grey, &error)) {
                 outcome.failed = true;
                 fail(error);
@@ -199,6 +244,7 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
     };
     std::map<int, TCopyPages> numbered;
     std::vector<TCopyPages> runs;
+    std::vector<TCopyAnswers> filled;
     for (size_t t = 0; t < outcomes.size(); ++t) {
         TPageOutcome &o = outcomes[t];
         if (o.failed)
@@ -217,6 +263,10 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
             if (o.status != TPageStatus::NoMarks)
                 item.copy = item.page = 0;
             result.review.push_back(item);
+            continue;
+        }
+        if (o.filled) {
+            filled.push_back(std::move(o.answers));
             continue;
         }
         TCopyPages *copy = nullptr;
@@ -286,6 +336,11 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
             }
         }
         Evaluate(columns, copy, pageOfColumn, pictures, names, result.review);
+        result.copies.push_back(std::move(copy));
+    }
+    // Each filled PDF is a copy of its own, after those on paper.
+    for (TCopyAnswers &copy : filled) {
+        copy.copy = nextCopy++;
         result.copies.push_back(std::move(copy));
     }
     // Pictures of pages that went to no copy.

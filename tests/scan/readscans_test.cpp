@@ -3,6 +3,7 @@
 
 #include "gui/cli/arguments.h"
 #include "gui/cli/readscans.h"
+#include "layout/printjob.h"
 #include "scan/answertable.h"
 #include "scanfixture.h"
 #include "tests/testfiles.h"
@@ -284,6 +285,42 @@ TEST_F(ReadScans, WrongCommandLineIsCodeTwo)
         EXPECT_EQ(ReadScansRun(dir, args).code, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(QFile::exists(Path("out.csv")));
     }
+}
+
+// The form exported as a fillable PDF, as --export-pdf --fillable writes it.
+QString ExportFillable(const TTestForm &f, const QString &path)
+{
+    QPageLayout paper;
+    PaperLayout(QStringLiteral("A4"), &paper);
+    TError error;
+    EXPECT_GT(PrintPdfFile(path, f.Context(), paper, 600, TPdfKind::Fillable, &error), 0);
+    return path;
+}
+
+// Fillable PDFs among the scans are read from their fields, a copy each
+// after the copies on paper; one of another form is listed as foreign.
+TEST_F(ReadScans, ReadsFillablePdfsFromTheirFields)
+{
+    const TPrintedForm printed(form.Context());
+    QImage page = printed.Page(1, 0, 200);
+    printed.Fill(page, 200, Column(printed, QStringLiteral("Person.Newsletter")), 0, TPen::Cross);
+    TTestForm other;
+    QuestionnaireForm(other);
+    other.Check(QStringLiteral("noch eins"), 0.5);
+    const TRun run = ReadScansRun(dir, {Path("out.csv"), formPath, ExportFillable(form, Path("filled.pdf")),
+                                        ExportFillable(other, Path("other.pdf")), Save(page, Path("scan.png"), "PNG")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList rows = QString::fromUtf8(ReadFileBytes(Path("out.csv"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[1].toStdString(), "1,0,1,,,,,");
+    EXPECT_EQ(rows[2].toStdString(), "2,0,0,,,,0,");
+    const QStringList review = QString::fromUtf8(ReadFileBytes(Path("out.pruefen.csv"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(review.size(), 4) << review.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(review[1].toStdString(), ",,,,0.00," +
+                                           SayText(ReviewReasonText(TReviewReason::ForeignPage)).toStdString() + "," +
+                                           Path("other.pdf").toStdString());
+    EXPECT_EQ(review[2].toStdString(),
+              "1,2,,,0.00," + SayText(ReviewReasonText(TReviewReason::PageMissing)).toStdString() + ",");
 }
 
 } // namespace
