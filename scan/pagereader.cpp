@@ -29,8 +29,8 @@ namespace {
 // between them unsure.
 constexpr double kEmptyBelow = 0.035;
 constexpr double kMarkedFrom = 0.08;
-constexpr double kUnsureSolidFrom = 0.62;
-constexpr double kSolidFrom = 0.80;
+constexpr double kUnsureSolidFrom = 0.75;
+constexpr double kSolidFrom = 0.90;
 // A text box holds writing from this many inked pixels (at kWorkDpi) in
 // strokes, maybe from kTextUnsure.
 constexpr int kTextWritten = 60;
@@ -294,15 +294,17 @@ void JudgeCheck(double share, TBoxReading &r)
     }
 }
 
-// The inked pixels of a text box that belong to strokes: specks of a few
-// pixels, as noise and dust leave them, do not count.
+// The inked pixels of a text box that belong to strokes: a blot less than
+// one and a half millimetres across, as noise and dust leave them, does
+// not count.
 int StrokePixels(const cv::Mat &ink)
 {
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const int stroke = kWorkDpi * 15 / 254;
     int pixels = 0;
     for (int i = 1; i < n; ++i)
-        if (stats.at<int>(i, cv::CC_STAT_AREA) >= 6)
+        if (std::max(stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)) >= stroke)
             pixels += stats.at<int>(i, cv::CC_STAT_AREA);
     return pixels;
 }
