@@ -5,6 +5,7 @@
 #include "gui/cli/readscans.h"
 #include "layout/printjob.h"
 #include "scan/answertable.h"
+#include "scan/pagereader.h"
 #include "scanfixture.h"
 #include "tests/testfiles.h"
 
@@ -321,6 +322,36 @@ TEST_F(ReadScans, ReadsFillablePdfsFromTheirFields)
                                            Path("other.pdf").toStdString());
     EXPECT_EQ(review[2].toStdString(),
               "1,2,,,0.00," + SayText(ReviewReasonText(TReviewReason::PageMissing)).toStdString() + ",");
+}
+
+// --overlay draws each page read with its boxes over it, coloured by what
+// was read: the ticked box green, the box filled solid red, an empty one
+// grey, on the page mapped back to the layout at the working resolution.
+TEST_F(ReadScans, OverlayShowsWhatEachBoxWasReadAs)
+{
+    const TPrintedForm printed(form.Context());
+    const int member = Column(printed, QStringLiteral("Person.Mitglied"));
+    const int news = Column(printed, QStringLiteral("Person.Newsletter"));
+    const int choice = Column(printed, QStringLiteral("Person.Auswahl"));
+    QImage page = printed.Page(1, 0, 300);
+    printed.Fill(page, 300, member, 0, TPen::Tick);
+    printed.Fill(page, 300, choice, 2, TPen::Solid);
+    const TRun run = ReadScansRun(dir, {Path("out.csv"), formPath, Save(Turned(page, 181), Path("scan.png"), "PNG"),
+                                        QStringLiteral("--overlay"), Path("overlay")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QImage overlay(Path("overlay/scan-1.png"));
+    ASSERT_FALSE(overlay.isNull());
+    const double k = double(kWorkDpi) / form.printer.dpi;
+    EXPECT_EQ(overlay.width(), qRound(form.printer.width * k));
+    // The frame is drawn two pixels outside each box.
+    const auto frame = [&](int column, int box) {
+        const QRectF r = printed.Columns()[size_t(column)].boxes[size_t(box)].rect;
+        return overlay.pixelColor(QPointF(r.left() * k - 2, r.center().y() * k).toPoint());
+    };
+    const QColor ticked = frame(member, 0), empty = frame(news, 0), solid = frame(choice, 2);
+    EXPECT_GT(ticked.green(), 2 * ticked.red()) << ticked.name().toStdString();
+    EXPECT_GT(solid.red(), 2 * solid.green()) << solid.name().toStdString();
+    EXPECT_LT(std::abs(empty.red() - empty.green()), 20) << empty.name().toStdString();
 }
 
 } // namespace
