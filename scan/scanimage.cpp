@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <opencv2/imgproc.hpp>
 #include <poppler-qt6.h>
 #include <tiffio.h>
 
@@ -70,9 +71,18 @@ std::unique_ptr<Poppler::Document> OpenPdf(const QString &path)
 QImage FitGrey(QImage image)
 {
     image = image.convertToFormat(QImage::Format_Grayscale8);
-    while (!image.isNull() && std::max(image.width(), image.height()) > kMaxScanSide)
-        image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    int factor = 1;
+    while (std::max(image.width(), image.height()) / factor > kMaxScanSide)
+        factor *= 2;
+    if (image.isNull() || factor == 1)
+        return image;
+    QImage fitted(image.width() / factor, image.height() / factor, QImage::Format_Grayscale8);
+    if (fitted.isNull())
+        return fitted;
+    const cv::Mat from(image.height(), image.width(), CV_8UC1, image.bits(), size_t(image.bytesPerLine()));
+    cv::Mat to(fitted.height(), fitted.width(), CV_8UC1, fitted.bits(), size_t(fitted.bytesPerLine()));
+    cv::resize(from, to, to.size(), 0, 0, cv::INTER_AREA);
+    return fitted;
 }
 
 // Qt's JPEG reader shows a file cut short as far as it goes, grey below:
@@ -280,9 +290,10 @@ bool TScanPageLoader::Load(const TScanFile &file, int index, QImage *grey, TErro
             *error = TooLargeError(name, size.width(), size.height());
             return false;
         }
-        // JPEG decodes at a half or a quarter of its size for the asking,
-        // at a fraction of the time.
-        if (size.isValid()) {
+        // A CMYK JPEG decodes at a half or a quarter of its size for the
+        // asking, at a fraction of the time; other formats are scaled
+        // after decoding, which FitGrey does faster.
+        if (size.isValid() && reader.format() == "jpeg") {
             int w = size.width(), h = size.height();
             while (std::max(w, h) > kMaxScanSide) {
                 w /= 2;

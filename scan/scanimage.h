@@ -31,9 +31,9 @@ constexpr int kPdfDpi = 300;
 // kinds or cannot be opened.
 bool InspectScanFile(const QString &path, TScanFile *file, TError *error);
 
-// Decodes pages into grey images (Format_Grayscale8). A page wider than a
-// sheet needs for reading is decoded at a half or a quarter of its size
-// where the format allows it (JPEG), else scaled down after decoding. One
+// Decodes pages into grey images (Format_Grayscale8). A page larger than
+// reading needs is decoded at a half or a quarter of its size where the
+// format allows it (JPEG), else scaled down after decoding. One
 // loader per thread: it keeps the last TIFF or PDF open for its next page.
 class TScanPageLoader {
 public:
