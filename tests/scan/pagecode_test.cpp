@@ -150,6 +150,27 @@ std::vector<QRectF> Zones(const TScanMarks &marks)
     return zones;
 }
 
+// The areas of the elements of a page (0: of every page): a heading's name
+// to the right margin, a field with its label.
+std::vector<QRectF> ElementAreas(const TPageLayout &layout, int page = 0)
+{
+    const TPageGeometry &g = layout.geometry;
+    std::vector<QRectF> areas;
+    for (const TPlacedElement &e : layout.elements) {
+        if (page && e.page != page)
+            continue;
+        QRectF area(e.x, e.y, e.w, e.h);
+        if (e.type == TElementType::Heading)
+            area = QRectF(QPointF(e.x, e.y), QPointF(g.PW - g.right, e.y + 2 * e.T));
+        else if (e.type == TElementType::Field && e.kind == fkRadio)
+            area.setWidth(e.w + g.gap + e.labelW);
+        else if (e.type == TElementType::Field && e.kind == fkCheck)
+            area.setRight(std::max(area.right(), double(g.PW - g.right)));
+        areas.push_back(area);
+    }
+    return areas;
+}
+
 // Checks a placement against the layout it was made for: on the page, ink
 // at least 3 mm from its edge, each mark in its corner's quarter, inside its
 // zone, nothing on the column of the elements, on an element, on the
@@ -182,14 +203,8 @@ void ExpectClear(const TPageLayout &layout, const TScanMarks &marks, const std::
         EXPECT_FALSE(Overlap(zones[i], column)) << what << " zone " << i << " on the column of the elements";
         for (size_t j = i + 1; j < zones.size(); ++j)
             EXPECT_FALSE(Overlap(zones[i], zones[j])) << what << " zones " << i << " and " << j;
-        for (const TPlacedElement &e : layout.elements) {
-            QRectF area(e.x, e.y, e.w, e.h);
-            if (e.type == TElementType::Heading)
-                area = QRectF(QPointF(e.x, e.y), QPointF(g.PW - g.right, e.y + 2 * e.T));
-            else if (e.type == TElementType::Field && e.kind == fkRadio)
-                area.setWidth(e.w + g.gap + e.labelW);
-            EXPECT_FALSE(Overlap(zones[i], area)) << what << " zone " << i << " on an element of page " << e.page;
-        }
+        for (const QRectF &area : ElementAreas(layout))
+            EXPECT_FALSE(Overlap(zones[i], area)) << what << " zone " << i << " on an element";
         for (const QRect &drawn : layout.decoration.drawn)
             EXPECT_FALSE(Overlap(zones[i], QRectF(drawn))) << what << " zone " << i << " on the header or footer";
     }
@@ -251,6 +266,7 @@ TEST(ScanMarks, StayClearOfEverythingEveryPageDraws)
     struct Case {
         const char *what;
         void (*change)(TLayoutSettings &s);
+        void (*add)(TTestForm &f) = nullptr;
     };
     const Case cases[] = {
         {"sample", [](TLayoutSettings &) {}},
@@ -277,11 +293,24 @@ TEST(ScanMarks, StayClearOfEverythingEveryPageDraws)
              s.FussEd2.clear();
              s.ObenEd = s.UntenEd = s.LinksEd = s.RechtsEd = 20;
          }},
+        // Texts too long for the column run on into the right margin, on the
+        // last page, where the bottom marks are.
+        {"a heading and a label past the right margin", [](TLayoutSettings &) {},
+         [](TTestForm &f) {
+             f.Kat(QStringLiteral("Eine Überschrift, die viel zu lang für die Breite der Seite ist"));
+             for (int i = 0; i < 6; ++i)
+                 f.Check(QStringLiteral("Frage %1").arg(i), 0.5);
+             f.Check(QStringLiteral("Ein Kästchen mit einer Beschriftung, die über den rechten Rand hinaus reicht, "
+                                    "bis an die Kante"),
+                     0.5);
+         }},
     };
     for (const Case &c : cases) {
         TSample sample;
         NoFills(sample.form.settings);
         c.change(sample.form.settings);
+        if (c.add)
+            c.add(sample.form);
         // A canvas of the printer's resolution as the print job's device.
         const QPageLayout paper = Paper("A4");
         TRenderContext ctx = sample.form.Context();
@@ -305,6 +334,28 @@ TEST(ScanMarks, StayClearOfEverythingEveryPageDraws)
                 EXPECT_EQ(r.width() * r.height() - CountColor(image, r, Qt::white), 0)
                     << c.what << ", page " << page << ": drawn under " << zone.x() << "," << zone.y();
             }
+            // What the marks are kept from holds every pixel drawn: the
+            // column of the elements, the elements and the decoration.
+            QImage known(image.size(), QImage::Format_Grayscale8);
+            known.fill(0);
+            {
+                QPainter painter(&known);
+                const TPageGeometry &g = layout.geometry;
+                painter.fillRect(QRectF(QPointF(g.left, g.CT), QPointF(g.PW - g.right, g.CL)), Qt::white);
+                const double bleed = layout.decoration.bleed;
+                for (const QRectF &area : ElementAreas(layout, page))
+                    painter.fillRect(area.adjusted(-bleed, -bleed, bleed, bleed), Qt::white);
+                for (const QRect &drawn : layout.decoration.drawn)
+                    painter.fillRect(drawn, Qt::white);
+            }
+            int unknown = 0;
+            QPoint first;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255) && known.constScanLine(y)[x] == 0 && unknown++ == 0)
+                        first = QPoint(x, y);
+            EXPECT_EQ(unknown, 0) << c.what << ", page " << page << ": drawn outside what the layout knows, first at "
+                                  << first.x() << "," << first.y();
             // The code drawn on the canvas itself reads back.
             const TPageCode code{QStringLiteral("0123456789abcdef"), page, layout.pages, 4, ctx.printer};
             {
@@ -334,13 +385,13 @@ TEST(ScanMarks, MarginsTooNarrowAreRefusedWithTheMillimetresTheyNeed)
     };
     const Case cases[] = {
         // The marks find room in the 12 mm side margins; the code does not.
-        {"side margins for the marks only", 2, 5, 12, false, bottom, {"17", "5.0"}},
-        {"no room anywhere", 2, 5, 5, false, both, {"10", "17", "2.0", "5.0"}},
+        {"side margins for the marks only", 2, 5, 12, false, bottom, {"18", "5.0"}},
+        {"no room anywhere", 2, 5, 5, false, both, {"11", "18", "2.0", "5.0"}},
         // The code goes to the top; the bottom marks still have no room.
-        {"room at the top only", 30, 5, 5, false, bottom, {"10", "5.0"}},
-        {"room at the bottom only", 4, 30, 5, false, top, {"10", "4.0"}},
+        {"room at the top only", 30, 5, 5, false, bottom, {"11", "5.0"}},
+        {"room at the bottom only", 4, 30, 5, false, top, {"11", "4.0"}},
         // The frame runs through the middle of the margins.
-        {"frame", 12, 12, 12, true, both, {"21", "35", "12.0", "12.0"}},
+        {"frame", 12, 12, 12, true, both, {"23", "36", "12.0", "12.0"}},
     };
     for (const Case &c : cases) {
         TTestForm f;

@@ -117,7 +117,7 @@ TEST_F(ExportModes, ScannableCopiesComeOneAfterTheOtherWithTheirNumbersInTheCode
     EXPECT_EQ(CmdExportPdf({out, narrow, "--scannable"}), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(testing::internal::GetCapturedStdout().empty());
-    EXPECT_NE(err.find("der untere Rand zu schmal: nötig sind mindestens 17 mm"), std::string::npos) << err;
+    EXPECT_NE(err.find("der untere Rand zu schmal: nötig sind mindestens 18 mm"), std::string::npos) << err;
     EXPECT_FALSE(QFile::exists(out));
     // Copy numbers without the page code that carries them.
     testing::internal::CaptureStderr();
