@@ -151,16 +151,18 @@ private:
     std::vector<int32_t> counts;
 };
 
-// A square footprint `side` pixels wide whose ink lies `quiet` pixels inside
-// it, placed on the grid as near to a corner of the page as it goes. Corner
-// 0 top left, 1 top right, 2 bottom right, 3 bottom left; only the quarter
-// of the page at that corner is searched.
+// A place found: the footprint and the squared distance of its ink from the
+// page's corner.
 struct TPlace {
     bool found = false;
     QRectF footprint;
     double distance = std::numeric_limits<double>::infinity();
 };
 
+// A square footprint `side` pixels wide whose ink lies `quiet` pixels inside
+// it, placed on the grid as near to a corner of the page as it goes, clear
+// of `avoid`. Corner 0 top left, 1 top right, 2 bottom right, 3 bottom left;
+// only the quarter of the page at that corner is searched.
 TPlace NearCorner(const TFreeCells &cells, int corner, double side, double quiet, double edge, double W, double H,
                   const std::vector<QRectF> &avoid)
 {
