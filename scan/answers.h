@@ -17,6 +17,7 @@ struct TAnswerBox {
     int page = 1;
     QRectF rect;
     QString label; // Choice: the label printed beside the box
+    QString value; // Choice: the box's export value in the fillable PDF
 };
 
 // A column of the table: a check box, a run of single-answer boxes (one box
