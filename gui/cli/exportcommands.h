@@ -8,3 +8,5 @@
 int CmdExportPdf(const QStringList &args);  // OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable]
 int CmdExportPng(const QStringList &args);  // PREFIX FILE.fdx [--page N] [--zoom Z] [--dpi N]
 int CmdLayoutJson(const QStringList &args); // FILE.fdx [--zoom Z] [--dpi N] [--paper ...] [--printer-dpi N]
+// REPORT.pdf FORM.fdx ANSWERS.csv [--paper ...] [--printer-dpi N]; its charts need the widget application.
+int CmdReport(const QStringList &args);

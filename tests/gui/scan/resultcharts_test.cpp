@@ -1,0 +1,94 @@
+// The charts of the results drawn on a page: each bar lies where the
+// report puts the row of its figures, in its colour, as long as its count
+// is on the value axis.
+
+#include "gui/scan/resultcharts.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QHorizontalBarSeries>
+#include <QImage>
+#include <QPainter>
+#include <QValueAxis>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+bool Near(QRgb pixel, const QColor &color)
+{
+    return std::abs(qRed(pixel) - color.red()) + std::abs(qGreen(pixel) - color.green()) +
+               std::abs(qBlue(pixel) - color.blue()) <
+           40;
+}
+
+} // namespace
+
+class ResultChartsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void barsLineUpWithTheRowsOfTheirFigures_data()
+    {
+        QTest::addColumn<bool>("answerNames");
+        QTest::newRow("beside a table") << false;
+        QTest::newRow("with the answers' names") << true;
+    }
+
+    void barsLineUpWithTheRowsOfTheirFigures()
+    {
+        QFETCH(bool, answerNames);
+        TResultQuestion q;
+        q.kind = TResultKind::Choice;
+        q.bars = {{TBarKind::Answer, QStringLiteral("sehr zufrieden"), 30},
+                  {TBarKind::Answer, QStringLiteral("zufrieden"), 10},
+                  {TBarKind::Answer, QStringLiteral("unzufrieden"), 0},
+                  {TBarKind::NoAnswer, QString(), 4},
+                  {TBarKind::Several, QString(), 6}};
+        const int copies = 50;
+        TChartStyle style;
+        style.font = QFont(QStringLiteral("Liberation Sans"), 10);
+        style.answerNames = answerNames;
+        const std::unique_ptr<QChart> chart = MakeResultChart(q, copies, style, nullptr);
+
+        // A part of a page at 300 dpi, drawn where a report would draw it.
+        QImage page(1500, 900, QImage::Format_RGB32);
+        page.setDotsPerMeterX(11811);
+        page.setDotsPerMeterY(11811);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        const QRectF target(200, 100, 1200, ResultChartHeight(int(q.bars.size()), 50));
+        const QRectF plot = DrawResultChart(painter, *chart, target);
+        painter.end();
+        QVERIFY(target.contains(plot));
+        QVERIFY(plot.width() > target.width() / 2);
+
+        const auto *axis = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->min(), 0.0);
+        QVERIFY(axis->max() >= copies);
+        const double band = plot.height() / double(q.bars.size());
+        for (size_t i = 0; i < q.bars.size(); ++i) {
+            const TResultBar &bar = q.bars[i];
+            const int y = int(plot.top() + (double(i) + 0.5) * band);
+            const QColor &colour = bar.kind == TBarKind::Answer ? style.bar : style.otherBar;
+            int length = 0, first = -1;
+            for (int x = int(plot.left()); x < int(plot.right()); ++x) {
+                if (Near(page.pixel(x, y), colour)) {
+                    ++length;
+                    if (first < 0)
+                        first = x;
+                }
+            }
+            const double expected = plot.width() * bar.count / axis->max();
+            QVERIFY2(std::abs(length - expected) <= 4 + expected * 0.02,
+                     qPrintable(QStringLiteral("bar %1: %2 pixels, %3 expected").arg(i).arg(length).arg(expected)));
+            if (bar.count > 0)
+                QVERIFY2(first >= 0 && first <= plot.left() + 4,
+                         qPrintable(QStringLiteral("bar %1 starts at %2").arg(i).arg(first)));
+        }
+    }
+};
+
+QTEST_MAIN(ResultChartsTest)
+#include "resultcharts_test.moc"
