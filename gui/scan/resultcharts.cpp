@@ -58,7 +58,12 @@ std::unique_ptr<QChart> MakeResultChart(const TResultQuestion &question, int cop
     // A horizontal chart lists its categories from the bottom up.
     for (auto bar = question.bars.rbegin(); bar != question.bars.rend(); ++bar) {
         set->append(bar->count);
-        names.append(BarName(*bar, table));
+        // The axis keeps one category per name: boxes without a label or
+        // of the same label get names made unique by invisible spaces.
+        QString name = BarName(*bar, table);
+        while (name.isEmpty() || names.contains(name))
+            name += QChar(0x200B);
+        names.append(name);
         if (bar->kind != TBarKind::Answer)
             set->selectBar(int(set->count()) - 1);
     }

@@ -191,10 +191,21 @@ private:
         if (!title.isEmpty())
             Line(f.bold, f.textColor, title, titleH);
 
-        const double tableW = pg.width * 0.55;
-        const QFontMetricsF metrics(f.text, &pg.writer);
-        const double numberW = metrics.horizontalAdvance(QStringLiteral("000000"));
-        const double shareW = metrics.horizontalAdvance(QStringLiteral("100,0 %")) + 2 * metrics.averageCharWidth();
+        // The columns as wide as their heads and figures; the answers' names
+        // take what the chart leaves, from under half to 70 % of the width.
+        const QString answerHead = Say(Tx("Antwort")), countHead = Say(total ? Tx("Anzahl") : Tx("angekreuzt")),
+                      shareHead = Say(Tx("Anteil"));
+        const QFontMetricsF metrics(f.text, &pg.writer), boldMetrics(f.bold, &pg.writer);
+        const double space = 2 * metrics.averageCharWidth();
+        const double numberW = std::max(metrics.horizontalAdvance(QStringLiteral("000000")),
+                                        boldMetrics.horizontalAdvance(countHead) + space);
+        const double shareW =
+            std::max(metrics.horizontalAdvance(QStringLiteral("100,0 %")), boldMetrics.horizontalAdvance(shareHead)) +
+            space;
+        double names = boldMetrics.horizontalAdvance(answerHead);
+        for (const TResultBar &bar : q.bars)
+            names = std::max(names, metrics.horizontalAdvance(BarName(bar, table)));
+        const double tableW = std::clamp(names + space + numberW + shareW, pg.width * 0.45, pg.width * 0.7);
         const double labelW = std::max(0.0, tableW - numberW - shareW);
         const double x = pg.left;
         auto row = [&](const QFont &font, double centre, const QString &label, const QString &count,
@@ -208,8 +219,7 @@ private:
             p.drawText(QRectF(x + labelW, y, numberW, rowH), flags | Qt::AlignRight, count);
             p.drawText(QRectF(x + labelW + numberW, y, shareW, rowH), flags | Qt::AlignRight, share);
         };
-        row(f.bold, pg.y + rowH / 2, Say(Tx("Antwort")), Say(total ? Tx("Anzahl") : Tx("angekreuzt")),
-            Say(Tx("Anteil")));
+        row(f.bold, pg.y + rowH / 2, answerHead, countHead, shareHead);
         pg.y += rowH;
 
         TChartStyle named = style;
@@ -281,6 +291,8 @@ private:
         }
         if (inRow > 0)
             pg.y += cellH;
+        if (!q.samples.empty())
+            pg.y += pg.gap / 2;
         for (const QString &value : typed)
             Line(f.text, f.textColor, Say(Tx("„%1“", {value.simplified()})), f.textH);
         const int rest = q.written - int(q.samples.size());

@@ -31,18 +31,26 @@ private slots:
     void barsLineUpWithTheRowsOfTheirFigures_data()
     {
         QTest::addColumn<bool>("answerNames");
-        QTest::newRow("beside a table") << false;
-        QTest::newRow("with the answers' names") << true;
+        QTest::addColumn<QStringList>("labels");
+        const QStringList named{QStringLiteral("sehr zufrieden"), QStringLiteral("zufrieden"),
+                                QStringLiteral("unzufrieden")};
+        QTest::newRow("beside a table") << false << named;
+        QTest::newRow("with the answers' names") << true << named;
+        // Boxes of a scale often carry no label, or the same one.
+        QTest::newRow("labels empty and repeated") << false << QStringList{QString(), QString(), QStringLiteral("ja")};
+        QTest::newRow("named the same as a bar of no answer")
+            << true << QStringList{QStringLiteral("keine Antwort"), QStringLiteral("ja"), QStringLiteral("ja")};
     }
 
     void barsLineUpWithTheRowsOfTheirFigures()
     {
         QFETCH(bool, answerNames);
+        QFETCH(QStringList, labels);
         TResultQuestion q;
         q.kind = TResultKind::Choice;
-        q.bars = {{TBarKind::Answer, QStringLiteral("sehr zufrieden"), 30},
-                  {TBarKind::Answer, QStringLiteral("zufrieden"), 10},
-                  {TBarKind::Answer, QStringLiteral("unzufrieden"), 0},
+        q.bars = {{TBarKind::Answer, labels[0], 30},
+                  {TBarKind::Answer, labels[1], 10},
+                  {TBarKind::Answer, labels[2], 0},
                   {TBarKind::NoAnswer, QString(), 4},
                   {TBarKind::Several, QString(), 6}};
         const int copies = 50;
