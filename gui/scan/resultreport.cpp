@@ -18,7 +18,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -63,7 +62,7 @@ private:
 struct TFonts {
     QFont heading, intro, text, bold;
     QColor headingColor, introColor, textColor;
-    double headingH = 0, introH = 0, textH = 0;
+    double headingH = 0, textH = 0;
 };
 
 class TReportWriter {
@@ -83,7 +82,6 @@ public:
         f.introColor = FontColor(s.FontDialog4);
         f.textColor = FontColor(s.FontDialog3);
         f.headingH = QFontMetricsF(f.heading, &pages.writer).lineSpacing();
-        f.introH = QFontMetricsF(f.intro, &pages.writer).lineSpacing();
         f.textH = QFontMetricsF(f.text, &pages.writer).lineSpacing();
         style.font = f.text;
         style.text = f.textColor;
@@ -185,8 +183,9 @@ private:
     {
         const double rowH = RowHeight();
         const int bars = int(q.bars.size());
-        const double chartH = ResultChartHeight(bars, f.textH);
         const double titleH = title.isEmpty() ? 0 : TitleHeight();
+        // A question of very many choices is squeezed onto one page.
+        const double chartH = std::min(ResultChartHeight(bars, f.textH), pg.Room() - titleH - rowH);
         pg.Need(titleH + rowH + chartH);
         if (!title.isEmpty())
             Line(f.bold, f.textColor, title, titleH);
