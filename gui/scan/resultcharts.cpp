@@ -17,6 +17,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 QString BarName(const TResultBar &bar, TTranslation *table)
 {
@@ -90,6 +91,8 @@ std::unique_ptr<QChart> MakeResultChart(const TResultQuestion &question, int cop
     // right of the longest bar for its count.
     counts->applyNiceNumbers();
     counts->setLabelFormat(QStringLiteral("%d"));
+    // Whole numbers are never cut short, however narrow the chart.
+    counts->setTruncateLabels(false);
     counts->setLabelsFont(style.font);
     counts->setLabelsColor(style.text);
     chart->addAxis(counts, Qt::AlignBottom);
@@ -128,6 +131,18 @@ QRectF DrawResultChart(QPainter &painter, QChart &chart, const QRectF &target)
     const QRectF plot(left, top, std::max(1.0, size.width() - left - right),
                       std::max(1.0, size.height() - top - bottom));
     chart.setPlotArea(plot);
+    // Steps of 1, 2 or 5 times a power of ten, few enough for their labels
+    // to stand apart on a narrow chart.
+    if (auto *counts = qobject_cast<QValueAxis *>(chart.axes(Qt::Horizontal).value(0))) {
+        const double room = std::max(1.0, std::floor(plot.width() / m.horizontalAdvance(QStringLiteral("00000"))));
+        double step = 1;
+        for (int i = 0; counts->max() / step > room && i < 30; ++i)
+            step *= i % 3 == 1 ? 2.5 : 2.0;
+        counts->setTickType(QValueAxis::TicksDynamic);
+        counts->setTickAnchor(0);
+        counts->setTickInterval(step);
+        counts->setRange(0, std::ceil(counts->max() / step) * step);
+    }
     scene.render(&painter, target, QRectF(QPointF(0, 0), size));
     // The chart stays its owner's.
     scene.removeItem(&chart);

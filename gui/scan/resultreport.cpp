@@ -292,8 +292,21 @@ private:
             pg.y += cellH;
         if (!q.samples.empty())
             pg.y += pg.gap / 2;
-        for (const QString &value : typed)
-            Line(f.text, f.textColor, Say(Tx("„%1“", {value.simplified()})), f.textH);
+        // Typed answers three to a line, in the columns of the pictures.
+        p.setFont(f.text);
+        p.setPen(f.textColor);
+        const QFontMetricsF metrics(f.text, &pg.writer);
+        for (size_t i = 0; i < typed.size(); ++i) {
+            const int column = int(i % perRow);
+            if (column == 0)
+                pg.Need(f.textH);
+            const QString said = Say(Tx("„%1“", {typed[i].simplified()}));
+            p.drawText(QRectF(pg.left + column * (cellW + pg.gap), pg.y, cellW, f.textH),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       metrics.elidedText(said, Qt::ElideRight, cellW));
+            if (column == perRow - 1 || i + 1 == typed.size())
+                pg.y += f.textH;
+        }
         const int rest = q.written - int(q.samples.size());
         if (rest > 0)
             Line(f.text, f.textColor, Say(Tx("und %1 weitere", {QString::number(rest)})), f.textH);
