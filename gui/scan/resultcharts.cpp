@@ -6,6 +6,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -45,7 +46,8 @@ std::unique_ptr<QChart> MakeResultChart(const TResultQuestion &question, int cop
     auto chart = std::make_unique<QChart>();
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    // Room on the right for half the label of the last step, centred on it.
+    chart->setMargins(QMargins(0, 0, QFontMetrics(style.font).horizontalAdvance(QStringLiteral("000")) / 2, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
 

@@ -6,6 +6,7 @@
 
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QHorizontalBarSeries>
 #include <QImage>
 #include <QPainter>
@@ -95,6 +96,36 @@ private slots:
                 QVERIFY2(first >= 0 && first <= plot.left() + 4,
                          qPrintable(QStringLiteral("bar %1 starts at %2").arg(i).arg(first)));
         }
+    }
+
+    // A window shows the same chart in a chart view, which owns it.
+    void aChartViewShowsTheBars()
+    {
+        TResultQuestion q;
+        q.kind = TResultKind::Checks;
+        q.bars = {{TBarKind::Answer, QStringLiteral("Beratung"), 40},
+                  {TBarKind::Answer, QStringLiteral("Filiale"), 10}};
+        TChartStyle style;
+        style.font = QFont(QStringLiteral("Liberation Sans"), 9);
+        QChart *chart = MakeResultChart(q, 50, style, nullptr).release();
+        QChartView view(chart);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(500, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage shot = view.grab().toImage();
+        const QRectF plot = chart->plotArea();
+        QVERIFY(plot.width() > 100);
+        std::vector<int> lengths;
+        for (int i = 0; i < 2; ++i) {
+            const int y = int(plot.top() + (i + 0.5) * plot.height() / 2);
+            int length = 0;
+            for (int x = int(plot.left()); x < int(plot.right()); ++x)
+                length += Near(shot.pixel(x, y), style.bar);
+            lengths.push_back(length);
+        }
+        QVERIFY2(lengths[0] > 3 * lengths[1] && lengths[1] > 0,
+                 qPrintable(QStringLiteral("bars of %1 and %2 pixels").arg(lengths[0]).arg(lengths[1])));
     }
 };
 
