@@ -157,6 +157,8 @@ QString WriteSurveyFiles(const QString &folder, int copies, unsigned seed, int p
         return QStringLiteral("the form has %1 columns, the survey %2 questions").arg(columns.size()).arg(c);
     const QJsonObject truth{{QStringLiteral("copies"), copies},
                             {QStringLiteral("pages"), layout.pages},
+                            {QStringLiteral("header"), form.settings.KopfEd},
+                            {QStringLiteral("footer"), form.settings.FussEd},
                             {QStringLiteral("categories"), categories}};
     if (!WriteText(files->truth, QString::fromUtf8(QJsonDocument(truth).toJson())))
         return files->truth + QStringLiteral(" not written");

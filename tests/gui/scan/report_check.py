@@ -11,7 +11,8 @@ the survey (SURVEY.json) defines it, and finds each figure, in order, in the
 text of the report as pdftotext reads it: the copies, pages and answers
 checked by hand; per single-answer question each choice, no answer, several
 and the total; per category the check boxes; per text field how many wrote.
-Every share in the report must be one of them.
+Every share in the report must be one of them, and every page must carry
+the form's header and its footer with the page's number.
 """
 import csv
 import json
@@ -103,6 +104,13 @@ def main():
                     line(say("und %1 weitere", written - SAMPLES))
 
     failures = 0
+    # Every page wears the form's header and its footer with the page number.
+    pages = [page for page in text.split("\f") if page.strip()]
+    for number, page in enumerate(pages, 1):
+        footer = survey["footer"].replace("%PAGE%", str(number))
+        if survey["header"] not in page or footer not in page:
+            print(f"FAIL: page {number} lacks the header or its footer '{footer}'")
+            failures += 1
     at = 0
     for what, pattern in expected:
         m = re.compile(pattern, re.IGNORECASE).search(text, at)
