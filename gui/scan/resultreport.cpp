@@ -292,19 +292,27 @@ private:
             pg.y += cellH;
         if (!q.samples.empty())
             pg.y += pg.gap / 2;
-        // Typed answers three to a line, in the columns of the pictures.
+        // Short typed answers three to a line, in the columns of the
+        // pictures; one a line when one of them is longer.
         p.setFont(f.text);
         p.setPen(f.textColor);
         const QFontMetricsF metrics(f.text, &pg.writer);
-        for (size_t i = 0; i < typed.size(); ++i) {
-            const int column = int(i % perRow);
+        QStringList said;
+        double widest = 0;
+        for (const QString &value : typed) {
+            said << Say(Tx("„%1“", {value.simplified()}));
+            widest = std::max(widest, metrics.horizontalAdvance(said.back()));
+        }
+        const int columns = widest <= cellW ? perRow : 1;
+        const double columnW = columns == 1 ? pg.width : cellW;
+        for (int i = 0; i < int(said.size()); ++i) {
+            const int column = i % columns;
             if (column == 0)
                 pg.Need(f.textH);
-            const QString said = Say(Tx("„%1“", {typed[i].simplified()}));
-            p.drawText(QRectF(pg.left + column * (cellW + pg.gap), pg.y, cellW, f.textH),
+            p.drawText(QRectF(pg.left + column * (cellW + pg.gap), pg.y, columnW, f.textH),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       metrics.elidedText(said, Qt::ElideRight, cellW));
-            if (column == perRow - 1 || i + 1 == typed.size())
+                       metrics.elidedText(said[i], Qt::ElideRight, columnW));
+            if (column == columns - 1 || i + 1 == int(said.size()))
                 pg.y += f.textH;
         }
         const int rest = q.written - int(q.samples.size());
