@@ -13,7 +13,7 @@ struct TModeRun {
 
 const TModeRun kRuns[] = {
     {"export-pdf", CmdExportPdf}, {"export-png", CmdExportPng}, {"layout-json", CmdLayoutJson},
-    {"to-json", CmdToJson},       {"from-json", CmdFromJson},
+    {"to-json", CmdToJson},       {"from-json", CmdFromJson},   {"report", CmdReport},
 };
 
 } // namespace
