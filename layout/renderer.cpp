@@ -7,6 +7,7 @@
 #include "layout/picturecache.h"
 #include "pictures/drawdib.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -69,7 +70,7 @@ TPageRenderer::TPageRenderer(const TRenderContext &ctx, const TPageLayout &layou
 {
 }
 
-bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
+void TPageRenderer::Measure(QPainter &canvas)
 {
     // A new canvas may come at the address of the last one: its resolution
     // tells them apart where it matters.
@@ -79,6 +80,20 @@ bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
         measuredDevice = canvas.device();
         measuredDpi = dpi;
     }
+}
+
+void TPageRenderer::DrawDecoration(QPainter &canvas, int Page)
+{
+    Measure(canvas);
+    canvas.save();
+    canvas.setBackgroundMode(Qt::TransparentMode);
+    BeginPage(canvas, Page, Page);
+    canvas.restore();
+}
+
+bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
+{
+    Measure(canvas);
     canvas.save();
     // Drawn at its own pixels a page is exact without blending; scaled down
     // (the preview), lines thinner than a screen pixel would come and go
@@ -349,6 +364,9 @@ TPageDecoration PageDecoration(const TRenderContext &ctx, const TPageLayout &lay
     const TUnits units{g.dpi, g.zoom};
     TPageDecoration d;
     d.known = true;
+    // Field draws a box half a line wider and higher than its element, its
+    // outline centred on that box's edge.
+    d.bleed = units.Mm(s.LineWidthEd) + 1;
     // As Header draws it.
     if (!s.KopfEd.isEmpty()) {
         const int indent = units.Mm(s.RandKopfEd);
@@ -402,6 +420,47 @@ TPageDecoration PageDecoration(const TRenderContext &ctx, const TPageLayout &lay
                     d.drawn.emplace_back(x, y, w, f.footerTH);
             }
         }
+    }
+    // Heading names and check box labels longer than the room to the right
+    // margin run past it. Only texts that could are measured: a preview of a
+    // long form lays out many labels.
+    const QFontMetrics headingMetrics(f.heading, measurer.Device()),
+        headingNoFieldsMetrics(f.headingNoFields, measurer.Device()), checkMetrics(f.checkLabel, measurer.Device());
+    for (const TPlacedElement &e : layout.elements) {
+        double x = 0;
+        const QFont *font = nullptr;
+        const QFontMetrics *metrics = nullptr;
+        QString text;
+        int top = e.y, bottom = e.y;
+        if (e.type == TElementType::Heading) {
+            // As Heading draws it: within the heading's band, 2 T high.
+            x = e.nameX;
+            font = e.hasFields ? &f.heading : &f.headingNoFields;
+            metrics = e.hasFields ? &headingMetrics : &headingNoFieldsMetrics;
+            text = KatCaption(ctx.doc->Kat(e.category), s.CapsCheck);
+            bottom = e.y + 2 * e.T;
+        } else if (e.type == TElementType::Field && e.kind == fkCheck) {
+            // As Field draws it: lines from the box's top, or one line
+            // centred on the box.
+            const ProdRec *prod = ctx.doc->Kat(e.category)->prods->At(uint32_t(e.field));
+            x = e.x + e.w + g.gap;
+            font = &f.checkLabel;
+            metrics = &checkMetrics;
+            text = prod->name ? WStr(prod->name) : QString();
+            top = e.y + std::min(0, (RoundPx(e.w) - f.checkLabelTH) / 2);
+            bottom = std::max(e.y + TruncPx(e.h), e.y + f.checkLabelTH * std::max(1, LabelLineCount(text)));
+        } else {
+            continue;
+        }
+        const double room = g.PW - g.right - x;
+        if (double(text.size()) * metrics->maxWidth() <= room)
+            continue;
+        int width = 0;
+        QString lines = text;
+        while (!lines.isEmpty())
+            width = std::max(width, measurer.Width(*font, StripControls(PopLine(lines))));
+        if (width > room)
+            d.drawn.emplace_back(RoundPx(x), top, width, bottom - top);
     }
     // As Frame draws it: its four lines and the boxes of its corner arcs.
     if (s.RahmenCheck) {
