@@ -173,6 +173,8 @@ std::optional<TFoundCode> ReadCode(const cv::Mat &page, cv::Rect area, double sc
     cv::Mat scaled;
     if (scale < 0.99)
         cv::resize(part, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
+    else if (scale > 1.01)
+        cv::resize(part, scaled, cv::Size(), scale, scale, cv::INTER_CUBIC);
     else
         scaled = part;
     if (!scaled.isContinuous())
@@ -484,6 +486,11 @@ std::optional<TFoundCode> TFormReader::TImpl::FindCode(const cv::Mat &page) cons
             if (fast >= 0.99)
                 break;
         }
+        // A code of barely two pixels a module (150 dpi), blurred by JPEG,
+        // reads once enlarged.
+        for (const cv::Rect &area : areas)
+            if (std::optional<TFoundCode> found = ReadCode(page, area, 2, true))
+                return found;
     }
     return ReadCode(page, cv::Rect(0, 0, page.cols, page.rows), 1.0, true);
 }
