@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
@@ -494,6 +495,16 @@ std::vector<TScanCondition> StandardConditions()
     return all;
 }
 
+std::vector<TCopyTruth> TruthsFor(const std::vector<TAnswerColumn> &columns, int copies, unsigned seed)
+{
+    std::vector<TCopyTruth> truths;
+    for (int copy = 1; copy <= copies; ++copy) {
+        std::mt19937 rng(seed * 7919u + unsigned(copy));
+        truths.push_back(ChooseTruth(columns, copy, rng));
+    }
+    return truths;
+}
+
 struct TPdfPages::TData {
     std::unique_ptr<Poppler::Document> doc;
 };
@@ -747,12 +758,7 @@ QStringList MakeScans(const TScanForm &form, const QString &printedPdf, const TS
         *reason = QStringLiteral("%1: %2 pages, not copies of %3 pages").arg(printedPdf).arg(printed).arg(perCopy);
         return {};
     }
-    const int copies = printed / perCopy;
-    truths->clear();
-    for (int copy = 1; copy <= copies; ++copy) {
-        std::mt19937 rng(seed * 7919u + unsigned(copy));
-        truths->push_back(ChooseTruth(form.columns, copy, rng));
-    }
+    *truths = TruthsFor(form.columns, printed / perCopy, seed);
     // The order the pages come out of the scanner.
     std::vector<int> order(static_cast<size_t>(printed));
     for (int i = 0; i < printed; ++i)
@@ -929,4 +935,34 @@ TScore CompareReading(const std::vector<TAnswerColumn> &columns, const std::vect
         }
     }
     return score;
+}
+
+int RunProgram(const QString &program, const QStringList &args, QByteArray *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForStarted() || !process.waitForFinished(-1))
+        return -1;
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool PrintForm(const QString &formidex, const QString &json, const QString &fdx, const QString &pdf, int copies,
+               QString *reason)
+{
+    QByteArray output;
+    if (RunProgram(formidex, {QStringLiteral("--from-json"), json, fdx}, &output) != 0) {
+        *reason = QStringLiteral("--from-json %1: %2").arg(json, QString::fromUtf8(output));
+        return false;
+    }
+    if (RunProgram(formidex,
+                   {QStringLiteral("--export-pdf"), pdf, fdx, QStringLiteral("--scannable"), QStringLiteral("--copies"),
+                    QString::number(copies)},
+                   &output) != 0) {
+        *reason = QStringLiteral("--export-pdf %1 --scannable: %2").arg(fdx, QString::fromUtf8(output));
+        return false;
+    }
+    return true;
 }

@@ -49,6 +49,9 @@ QByteArray TruthCsv(const std::vector<TAnswerColumn> &columns, const std::vector
 // back), text boxes written in or not, and how each mark is drawn.
 TCopyTruth ChooseTruth(const std::vector<TAnswerColumn> &columns, int copy, std::mt19937 &rng);
 
+// The truths of copies 1…copies as MakeScans chooses them with `seed`.
+std::vector<TCopyTruth> TruthsFor(const std::vector<TAnswerColumn> &columns, int copies, unsigned seed);
+
 // How a scan is degraded.
 enum class TScanFile { Png, Jpeg, Tiff, Pdf };
 struct TScanCondition {
@@ -127,3 +130,12 @@ struct TScore {
 // column, value, confidence, reason).
 TScore CompareReading(const std::vector<TAnswerColumn> &columns, const std::vector<TCopyTruth> &truths,
                       const QByteArray &out, const QByteArray &review);
+
+// Runs `program` with `args`; its exit code, or -1 when it did not start or
+// end. Its standard output and error go to *output when given.
+int RunProgram(const QString &program, const QStringList &args, QByteArray *output = nullptr);
+// The form of a JSON file made a project file and printed readable, `copies`
+// copies one after the other, with the formidex at `formidex`. False with
+// *reason saying which step failed.
+bool PrintForm(const QString &formidex, const QString &json, const QString &fdx, const QString &pdf, int copies,
+               QString *reason);

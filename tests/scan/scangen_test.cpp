@@ -121,8 +121,9 @@ TEST_F(ScanGen, BoxesSitOnTheirPrintedFrames)
                     EXPECT_LT(Darkest(image, QRect(r.left() - 1, r.top() + qh, 3, 1)), 160) << where.toStdString();
                     EXPECT_LT(Darkest(image, QRect(r.right() - 1, r.top() + qh, 3, 1)), 160) << where.toStdString();
                     // A text field's label sits inside its frame, above the box one writes in.
-                    if (column.kind != TAnswerKind::Text)
+                    if (column.kind != TAnswerKind::Text) {
                         EXPECT_LT(Darkest(image, QRect(r.left() + qw, r.top() - 1, 1, 3)), 160) << where.toStdString();
+                    }
                     EXPECT_LT(Darkest(image, QRect(r.left() + qw, r.bottom() - 1, 1, 3)), 160) << where.toStdString();
                     EXPECT_GT(
                         Darkest(image, r.adjusted(r.width() / 5, r.height() / 5, -r.width() / 5, -r.height() / 5)), 230)
