@@ -8,6 +8,7 @@
 #include "layout/printjob.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
@@ -213,7 +214,7 @@ void DrawPen(cv::Mat &patch, const cv::Rect2d &box, const TPen &pen, int dpi)
         Polyline(patch, {at(0.85, 0.15), at(0.15, 0.85)}, pen.grey, thickness);
         break;
     case TMark::Dot: {
-        const double radius = side * Uniform(rng, 0.14, 0.28) * pen.size;
+        const double radius = side * Uniform(rng, 0.18, 0.3) * std::max(pen.size, 0.85);
         cv::circle(patch, P(centre, 4), int(radius * 16), cv::Scalar(pen.grey), cv::FILLED, cv::LINE_AA, 4);
         break;
     }
@@ -608,7 +609,7 @@ void DrawMarks(QImage &image, int dpi, const TScanForm &form, int page, const TC
         }
 }
 
-QImage Degrade(const QImage &page, const TScanCondition &condition, std::mt19937 &rng)
+QImage Degrade(const QImage &page, const TScanCondition &condition, std::mt19937 &rng, bool *turned)
 {
     QImage copy = page.convertToFormat(QImage::Format_Grayscale8);
     cv::Mat src = MatOf(copy);
@@ -678,8 +679,11 @@ QImage Degrade(const QImage &page, const TScanCondition &condition, std::mt19937
         wide += noise;
         wide.convertTo(out, CV_8U);
     }
-    if (Chance(rng, condition.upsideDown))
+    const bool over = Chance(rng, condition.upsideDown);
+    if (over)
         cv::rotate(out, out, cv::ROTATE_180);
+    if (turned)
+        *turned = over;
     QImage image = ImageOf(out);
     const int dpm = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dpm);
@@ -777,6 +781,8 @@ QStringList MakeScans(const TScanForm &form, const QString &printedPdf, const TS
     for (int f = 0; f < files; ++f)
         paths << QDir(dir).filePath(
             QStringLiteral("scan-%1.%2").arg(f + 1, 4, 10, QLatin1Char('0')).arg(QLatin1String(ext)));
+    // What each file holds, for whoever looks into a wrong answer.
+    std::vector<QString> contents(static_cast<size_t>(printed));
     // Files are made by `threads` workers, each with its own renderer.
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
@@ -793,7 +799,14 @@ QStringList MakeScans(const TScanForm &form, const QString &printedPdf, const TS
                 }
                 std::mt19937 rng(seed * 104729u + unsigned(index));
                 DrawMarks(image, condition.dpi, form, index % perCopy + 1, (*truths)[size_t(index / perCopy)], rng);
-                pages.push_back(Degrade(image, condition, rng));
+                bool turned = false;
+                pages.push_back(Degrade(image, condition, rng, &turned));
+                contents[size_t(n)] = QStringLiteral("%1,%2,%3,%4,%5\r\n")
+                                          .arg(QFileInfo(paths[f]).fileName())
+                                          .arg(n - f * perFile + 1)
+                                          .arg(index / perCopy + 1)
+                                          .arg(index % perCopy + 1)
+                                          .arg(turned ? 1 : 0);
             }
             const QString &path = paths[f];
             const bool ok = condition.file == TScanFile::Tiff  ? WriteTiffPages(path, pages, condition.dpi)
@@ -809,10 +822,14 @@ QStringList MakeScans(const TScanForm &form, const QString &printedPdf, const TS
     work();
     for (std::thread &worker : workers)
         worker.join();
-    if (failed) {
+    QFile manifest(QDir(dir).filePath(QStringLiteral("scans.csv")));
+    if (failed || !manifest.open(QIODevice::WriteOnly)) {
         *reason = QStringLiteral("%1: a page could not be rendered or written").arg(dir);
         return {};
     }
+    manifest.write("Datei,Seite der Datei,Kopie,Seite,umgedreht\r\n");
+    for (const QString &line : contents)
+        manifest.write(line.toUtf8());
     return paths;
 }
 

@@ -90,8 +90,9 @@ private:
 // Draws the truth's marks of `page` (1-based page of the form) on an image
 // of that page rendered at `dpi`, and stray marks beside the boxes.
 void DrawMarks(QImage &image, int dpi, const TScanForm &form, int page, const TCopyTruth &truth, std::mt19937 &rng);
-// The degraded scan of a marked page.
-QImage Degrade(const QImage &page, const TScanCondition &condition, std::mt19937 &rng);
+// The degraded scan of a marked page; *turned says whether it came out
+// upside down.
+QImage Degrade(const QImage &page, const TScanCondition &condition, std::mt19937 &rng, bool *turned = nullptr);
 
 // Writers; false on failure.
 bool WriteImageFile(const QString &path, const QImage &image, const TScanCondition &condition);
@@ -100,8 +101,9 @@ bool WritePdfPages(const QString &path, const std::vector<QImage> &pages, int dp
 
 // A whole batch: the printed copies (one form page after the other, as
 // --copies prints them) marked, degraded and written to `dir` as the
-// condition says. Returns the scan files (in the order to give the reader)
-// and fills *truths; empty with *reason on failure.
+// condition says, with scans.csv saying which copy and page each page of a
+// file is and whether it is upside down. Returns the scan files (in the
+// order to give the reader) and fills *truths; empty with *reason on failure.
 QStringList MakeScans(const TScanForm &form, const QString &printedPdf, const TScanCondition &condition, unsigned seed,
                       const QString &dir, std::vector<TCopyTruth> *truths, QString *reason, int threads = 1);
 

@@ -192,7 +192,9 @@ TEST(ScanDegrade, TurnsAndPlacesThePage)
     TScanCondition turned;
     turned.dpi = 100;
     turned.upsideDown = 1;
-    const QImage over = Degrade(page, turned, rng);
+    bool wasTurned = false;
+    const QImage over = Degrade(page, turned, rng, &wasTurned);
+    EXPECT_TRUE(wasTurned);
     ASSERT_EQ(over.size(), page.size());
     EXPECT_EQ(qGray(over.pixel(300 - 25, 400 - 25)), 0);
     EXPECT_EQ(qGray(over.pixel(25, 25)), 255);
