@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -143,6 +144,16 @@ struct TPlacedElement {
 };
 static_assert(sizeof(TPlacedElement) == 64, "a member out of order pads the element");
 
+// What the renderer draws besides the elements, in page pixels: the header's
+// logo and text, the footer text of every page and the page frame. Colour
+// fills (background, bands) are not in it. The pass alone cannot know it (the
+// logo is a picture of the job): the print job fills it in.
+struct TPageDecoration {
+    bool known = false;
+    bool frame = false; // the page frame, 1 mm wide, in the middle of the margins
+    std::vector<QRect> drawn;
+};
+
 struct TPageLayout {
     TPageGeometry geometry;
     TPassFonts fonts;
@@ -151,6 +162,7 @@ struct TPageLayout {
     // Index of the first element of each page; pageStart[k - 1] for page k,
     // with one more entry holding elements.size().
     std::vector<size_t> pageStart;
+    TPageDecoration decoration;
 };
 
 // The element of page `page` at `point` (page pixels of the pass): a field

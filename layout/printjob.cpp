@@ -24,6 +24,7 @@ TPrintJob::TPrintJob(const TRenderContext &ctx, QPaintDevice *device, int dpi, i
       layout(LayoutForm(*ctx.doc, *ctx.settings, TLayoutInput{ctx.printer, dpi, Zoom}, measurer, pictures)),
       renderer(this->ctx, layout, pictures, Width, Height, true)
 {
+    layout.decoration = PageDecoration(this->ctx, layout, measurer);
 }
 
 bool TPrintJob::DrawPage(QPainter &canvas, int Page) { return renderer.DrawPage(canvas, Page); }
@@ -44,9 +45,12 @@ struct TPrintOrder {
 };
 
 // The print loop on any paged device: lays the form out once on `device`,
-// draws the pages the order chooses with a new device page between them and
-// hands the layout to *laidOut when asked, after the last page.
-int DrawForm(QPagedPaintDevice &device, const TRenderContext &ctx, const TPrintOrder &order, TPageLayout *laidOut)
+// lets the overlay look at the layout, draws the pages the order chooses with
+// a new device page between them and hands the layout to *laidOut when
+// asked, after the last page. 0 when nothing was drawn; *error is set only
+// when the overlay refused.
+int DrawForm(QPagedPaintDevice &device, const TRenderContext &ctx, const TPrintOrder &order, TPageLayout *laidOut,
+             const TPrintOverlay *overlay, TError *error)
 {
     TRenderContext job = ctx;
     job.printer = PrinterPageOf(device);
@@ -61,23 +65,41 @@ int DrawForm(QPagedPaintDevice &device, const TRenderContext &ctx, const TPrintO
         std::reverse(chosen.begin(), chosen.end());
     if (chosen.isEmpty())
         return 0;
+    // Before the painter starts the job: a refused print leaves nothing.
+    if (overlay && overlay->prepare) {
+        TError refused;
+        if (!overlay->prepare(pages.Layout(), job.printer, &refused)) {
+            if (error)
+                *error = refused;
+            return 0;
+        }
+    }
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
     int drawn = 0;
+    int overlayCopy = 1;
     const auto draw = [&](int page) {
         if (drawn++ > 0)
             device.newPage();
         pages.DrawPage(painter, page);
+        if (overlay && overlay->draw) {
+            painter.save();
+            overlay->draw(painter, page, overlayCopy);
+            painter.restore();
+        }
     };
-    if (order.collated) {
-        for (int copy = 0; copy < order.copies; ++copy)
-            for (int page : chosen)
-                draw(page);
-    } else {
-        for (int page : chosen)
+    const int overlayCopies = overlay ? std::max(1, overlay->copies) : 1;
+    for (overlayCopy = 1; overlayCopy <= overlayCopies; ++overlayCopy) {
+        if (order.collated) {
             for (int copy = 0; copy < order.copies; ++copy)
-                draw(page);
+                for (int page : chosen)
+                    draw(page);
+        } else {
+            for (int page : chosen)
+                for (int copy = 0; copy < order.copies; ++copy)
+                    draw(page);
+        }
     }
     painter.end();
     if (laidOut)
@@ -87,7 +109,8 @@ int DrawForm(QPagedPaintDevice &device, const TRenderContext &ctx, const TPrintO
 
 } // namespace
 
-int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut)
+int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut,
+              const TPrintOverlay *overlay, TError *error)
 {
     printer.setDocName(title);
     TPrintOrder order;
@@ -98,7 +121,7 @@ int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title
     // A print system makes the copies itself; a PDF file gets each one drawn.
     order.copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     order.collated = printer.collateCopies();
-    return DrawForm(printer, ctx, order, laidOut);
+    return DrawForm(printer, ctx, order, laidOut, overlay, error);
 }
 
 bool PaperLayout(const QString &paper, QPageLayout *layout, TError *error)
@@ -245,7 +268,7 @@ bool IsWholePdf(QFile &file)
 } // namespace
 
 int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi, TPdfKind kind,
-                 TError *error)
+                 TError *error, const TPrintOverlay *overlay)
 {
     // The print loop writes straight into its file: a private folder holds
     // it until it is whole (and has its fields).
@@ -261,6 +284,7 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
     int pages = 0;
     QPageLayout writtenPaper;
     int writtenDpi = 0;
+    TError refused;
     {
         // Qt's PDF engine without a printer: a QPrinter would load the
         // platform's print system (CUPS and what it links) for a file.
@@ -270,9 +294,13 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
         writer.setTitle(ctx.doc->FormName());
         writer.setResolution(dpi);
         writer.setPageLayout(paper);
-        pages = DrawForm(writer, ctx, TPrintOrder(), kind == TPdfKind::Fillable ? &layout : nullptr);
+        pages = DrawForm(writer, ctx, TPrintOrder(), kind == TPdfKind::Fillable ? &layout : nullptr, overlay, &refused);
         writtenPaper = writer.pageLayout();
         writtenDpi = writer.resolution();
+    }
+    if (refused.Failed()) {
+        *error = refused;
+        return 0;
     }
     QFile file(printed);
     if (pages == 0 || !file.open(QIODevice::ReadOnly) || !IsWholePdf(file)) {

@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QPaintDevice;
@@ -47,6 +48,17 @@ private:
 // horizontal resolution.
 TPrinterPage PrinterPageOf(const QPaintDevice &device);
 
+// What a print adds to the form: `copies` copies of the chosen pages one
+// after the other (every page of the first, then of the second, ...) and,
+// when set, `draw` over every page drawn (copy from 1). `prepare`, when set,
+// sees the job's layout and printer page before anything is printed; false
+// stops the print with *error.
+struct TPrintOverlay {
+    int copies = 1;
+    std::function<bool(const TPageLayout &layout, const TPrinterPage &printer, TError *error)> prepare;
+    std::function<void(QPainter &painter, int page, int copy)> draw;
+};
+
 // The print loop: the job is titled `title` (for a printer message 21,
 // "Formular drucken", in the interface language; a PDF printer writes it as
 // the file's Title) and the form is laid out once at the printer's
@@ -57,8 +69,11 @@ TPrinterPage PrinterPageOf(const QPaintDevice &device);
 // no copies itself (a PDF file) gets its copyCount copies drawn, collated or
 // page by page as it says. Returns the number of pages drawn, or 0 when the
 // range holds none of the form's pages or the job could not be started. The
-// layout the pages were drawn from goes to *laidOut when given.
-int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut = nullptr);
+// layout the pages were drawn from goes to *laidOut when given. With an
+// overlay, its copies and drawing are added (see TPrintOverlay); when its
+// prepare refuses, nothing is printed, 0 is returned and *error says why.
+int PrintForm(QPrinter &printer, const TRenderContext &ctx, const QString &title, TPageLayout *laidOut = nullptr,
+              const TPrintOverlay *overlay = nullptr, TError *error = nullptr);
 
 // The paper of the command line ("A4", "A5", "Letter", any letter case),
 // portrait, with zero margins: the printable area of the PDF output is the
@@ -79,8 +94,10 @@ enum class TPdfKind { Plain, Fillable };
 // to `path` through a temporary file renamed over it, so a failure leaves an
 // earlier file whole. The PDF's Title is the form's name (FormName). Returns
 // the number of pages, or 0 with *error naming the file and the reason.
+// With an overlay, as PrintForm: a refusal of its prepare writes no file and
+// is the error.
 int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayout &paper, int dpi, TPdfKind kind,
-                 TError *error);
+                 TError *error, const TPrintOverlay *overlay = nullptr);
 
 // Writes `image` as a PNG file to `path` through a temporary file renamed
 // over it, as --export-png does with each page. False with *error naming

@@ -326,6 +326,101 @@ void TPageRenderer::Field(QPainter &canvas, const TPlacedElement &e)
         Text(canvas, f.checkLabel, color, lx, e.y + (RoundPx(side) - f.checkLabelTH) / 2, StripControls(label));
 }
 
+namespace {
+
+// The decimal digits of n (n >= 1).
+int Digits(int64_t n)
+{
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+} // namespace
+
+TPageDecoration PageDecoration(const TRenderContext &ctx, const TPageLayout &layout, TTextMeasurer &measurer)
+{
+    const TLayoutSettings &s = *ctx.settings;
+    const TPageGeometry &g = layout.geometry;
+    const TPassFonts &f = layout.fonts;
+    const TUnits units{g.dpi, g.zoom};
+    TPageDecoration d;
+    d.known = true;
+    // As Header draws it.
+    if (!s.KopfEd.isEmpty()) {
+        const int indent = units.Mm(s.RandKopfEd);
+        int offset = 0;
+        if (ctx.pictures && HasPicture(ctx.pictures->di3) && s.LogoChecked) {
+            const dib &logo = ctx.pictures->di3;
+            const int lw = TruncPx(units.Cm(s.BreitEd3));
+            const int lh = s.sverhlogo ? static_cast<int>(int64_t(DibHeight(logo)) * lw / DibWidth(logo))
+                                       : TruncPx(units.Cm(s.HochEd3));
+            if (lw > 0 && lh > 0)
+                d.drawn.emplace_back(indent, g.top, lw, lh);
+            offset = lw + g.gap;
+        }
+        const QString text = StripControls(s.KopfEd);
+        if (!text.isEmpty())
+            d.drawn.emplace_back(indent + offset, g.top, measurer.Width(f.header, text), f.headerTH);
+    }
+    // As Footer draws it, for every page: the page numbers differ only in
+    // their digits, so each count of digits is measured once, with the
+    // widest digit in every place.
+    if (!s.FussEd.isEmpty()) {
+        QChar widest = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c)
+            if (measurer.Width(f.footer, QString(QLatin1Char(c))) > measurer.Width(f.footer, QString(widest)))
+                widest = QLatin1Char(c);
+        const int margin = units.Mm(s.LinkRandFussEd);
+        const int y = g.PH - g.bottom - f.footerTH;
+        const int64_t first = s.FirstPageNr, last = first + std::max(layout.pages, 1) - 1;
+        for (int parity = 0; parity < std::min(2, std::max(layout.pages, 1)); ++parity) {
+            const bool fromOdd = (parity == 0) != s.xchangecheck;
+            const QString pattern = fromOdd ? s.FussEd : s.FussEd2;
+            // No number below 1: the footer shows none.
+            QList<QString> numbers;
+            if (first < 1)
+                numbers.append(QString());
+            if (last >= 1)
+                for (int digits = Digits(std::max<int64_t>(first, 1)); digits <= Digits(last); ++digits)
+                    numbers.append(QString(digits, widest));
+            for (const QString &number : numbers) {
+                const QString text =
+                    StripControls(QString(pattern).replace(QStringLiteral("%PAGE%"), number, Qt::CaseInsensitive));
+                const int w = measurer.Width(f.footer, text);
+                int x;
+                if (s.ZentrFussCheck)
+                    x = (g.PW - w) / 2;
+                else if (fromOdd)
+                    x = margin;
+                else
+                    x = g.PW - w - margin;
+                if (!text.isEmpty())
+                    d.drawn.emplace_back(x, y, w, f.footerTH);
+            }
+        }
+    }
+    // As Frame draws it: its four lines and the boxes of its corner arcs.
+    if (s.RahmenCheck) {
+        d.frame = true;
+        const int w = std::max(units.FixedMm(1), 1);
+        const int o = w / 2;
+        const int l = g.left, t = g.top, r = g.right, b = g.bottom, W = g.PW, H = g.PH;
+        d.drawn.emplace_back(l, t / 2 - o, W - r - l, w);
+        d.drawn.emplace_back(W - r / 2 - o, t, w, H - b - t);
+        d.drawn.emplace_back(l, H - b / 2 - o, W - r - l, w);
+        d.drawn.emplace_back(l / 2 - o, t, w, H - b - t);
+        d.drawn.emplace_back(QRect(l / 2 - w, t / 2 - w, l - l / 2 + 2 * w, t - t / 2 + 2 * w));
+        d.drawn.emplace_back(QRect(W - r - w, t / 2 - w, r - r / 2 + 2 * w, t - t / 2 + 2 * w));
+        d.drawn.emplace_back(QRect(l / 2 - w, H - b - w, l - l / 2 + 2 * w, b - b / 2 + 2 * w));
+        d.drawn.emplace_back(QRect(W - r - w, H - b - w, r - r / 2 + 2 * w, b - b / 2 + 2 * w));
+    }
+    return d;
+}
+
 bool PaintToCanvas(QPainter &Canvas, const TRenderContext &ctx, int dpi, int Width, int Height, int Page, double Zoom,
                    bool Printing)
 {

@@ -75,6 +75,10 @@ private:
     QSize measuredDpi;
 };
 
+// What the pages of `layout` draw besides its elements (see TPageDecoration),
+// with the texts measured by `measurer` as the pages are drawn.
+TPageDecoration PageDecoration(const TRenderContext &ctx, const TPageLayout &layout, TTextMeasurer &measurer);
+
 // One page: a complete layout pass measured on the canvas's device, then the
 // page drawn from it. True when the form has more pages than Page.
 bool PaintToCanvas(QPainter &Canvas, const TRenderContext &ctx, int dpi, int Width, int Height, int Page, double Zoom,

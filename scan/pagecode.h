@@ -34,6 +34,8 @@ std::optional<TPageCode> ParsePageCode(const QString &text);
 struct TScanMarks {
     std::array<QRectF, 4> marks;
     QRectF code;
+    // The white zone each mark is drawn on, the mark in its middle.
+    std::array<QRectF, 4> markZones;
 };
 // The marks of a layout, placed in the page margins outside everything the
 // renderer draws from the layout. False with *error (saying how much margin

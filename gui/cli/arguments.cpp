@@ -52,6 +52,7 @@ struct TOption {
 };
 
 constexpr int kMaxDpi = 4800;
+constexpr int kMaxCopies = 10000;
 
 const TOption kOptions[] = {
     {"paper", "A4|A5|Letter", "Papier der Druckerseite, hochkant (A4)", nullptr, 0, 0},
@@ -61,6 +62,10 @@ const TOption kOptions[] = {
     {"dpi", "N", "Bildschirmauflösung in Punkten pro Zoll (96)", &TModeOptions::dpi, 1, kMaxDpi},
     {"fillable", nullptr, "auf jedes Feldkästchen ein Formularfeld zum Ausfüllen am Bildschirm setzen", nullptr, 0, 0,
      &TModeOptions::fillable},
+    {"scannable", nullptr, "Eckmarken und einen Seitencode auf jede Seite drucken, damit Scans gelesen werden können",
+     nullptr, 0, 0, &TModeOptions::scannable},
+    {"copies", "N", "N nummerierte Kopien nacheinander drucken (nur mit --scannable)", &TModeOptions::copies, 1,
+     kMaxCopies},
 };
 
 struct TMode {
@@ -75,7 +80,7 @@ const TMode kModes[] = {
     {"export-pdf",
      "OUT.pdf FILE.fdx",
      2,
-     {"paper", "printer-dpi", "fillable"},
+     {"paper", "printer-dpi", "fillable", "scannable", "copies"},
      "jede Seite über die Druckschleife in ein PDF drucken"},
     {"export-png",
      "PREFIX FILE.fdx",
@@ -366,6 +371,16 @@ bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeO
             return false;
         }
         options.*o.number = v;
+    }
+    // Copy numbers are read from the page code: without it they would be
+    // lost; a fillable PDF's fields belong to one copy's pages.
+    if (options.copies > 0 && !options.scannable) {
+        PrintError(Say(Tx("--copies gilt nur mit --scannable")));
+        return false;
+    }
+    if (options.copies > 0 && options.fillable) {
+        PrintError(Say(Tx("--copies und --fillable schließen einander aus")));
+        return false;
     }
     options.files = parser.positionalArguments();
     if (options.files.size() != mode->fileCount) {

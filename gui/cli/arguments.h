@@ -42,6 +42,8 @@ struct TModeOptions {
     int zoom = 100;
     int page = 0; // 0: every page
     bool fillable = false;
+    bool scannable = false;
+    int copies = 0; // 0: one copy without copy numbers
 };
 
 // Reads the arguments after the flag of mode `mode` ("export-pdf", …): its

@@ -11,6 +11,7 @@
 #include "layout/pagepictures.h"
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
+#include "scan/scanprint.h"
 
 #include <QPrinter>
 
@@ -77,8 +78,10 @@ int CmdExportPdf(const QStringList &args)
     if (!PrinterPage(o, paper, page) || !LoadForm(o.files[1], form))
         return 1;
     TError error;
-    const int pages = PrintPdfFile(out, form.Context(page), paper, o.printerDpi,
-                                   o.fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error);
+    const TPrintOverlay scannable = ScannableOverlay(form.doc, o.copies);
+    const int pages =
+        PrintPdfFile(out, form.Context(page), paper, o.printerDpi, o.fillable ? TPdfKind::Fillable : TPdfKind::Plain,
+                     &error, o.scannable ? &scannable : nullptr);
     if (pages == 0) {
         PrintError(error);
         return 1;

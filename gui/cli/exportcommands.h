@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
-int CmdExportPdf(const QStringList &args);  // OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable]
+// OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable] [--scannable] [--copies N]
+int CmdExportPdf(const QStringList &args);
 int CmdExportPng(const QStringList &args);  // PREFIX FILE.fdx [--page N] [--zoom Z] [--dpi N]
 int CmdLayoutJson(const QStringList &args); // FILE.fdx [--zoom Z] [--dpi N] [--paper ...] [--printer-dpi N]

@@ -44,7 +44,7 @@ std::vector<TLookedUp> LookedUpTexts()
         QRegularExpression(QStringLiteral(R"re(\bEJsonError\((?:[^;"]|"[^"]*")*?,\s*)re") + strings),
     };
     std::vector<TLookedUp> found;
-    for (const char *folder : {"core", "language", "layout", "pictures", "gui"}) {
+    for (const char *folder : {"core", "language", "layout", "pictures", "scan", "gui"}) {
         QDirIterator files(QStringLiteral(FORMIDEX_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp")},
                            QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {

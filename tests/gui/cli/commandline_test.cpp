@@ -87,7 +87,17 @@ TEST(CommandLine, AnswersAWrongCommandLineWithExitCodeTwo)
         // The paper is part of the command line: wrong before any file is read.
         {{"--layout-json", "missing.fdx", "--paper", "A3"}, "Unbekanntes Papierformat „A3“ (A4, A5 oder Letter)"},
         {{"--export-pdf", "o.pdf", "--fillable"},
-         "Aufruf: formidex --export-pdf OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable]\n"},
+         "Aufruf: formidex --export-pdf OUT.pdf FILE.fdx [--paper A4|A5|Letter] [--printer-dpi N] [--fillable] "
+         "[--scannable] [--copies N]\n"},
+        // Copy numbers live in the page code only.
+        {{"--export-pdf", "o.pdf", "a.fdx", "--copies", "3"}, "--copies gilt nur mit --scannable"},
+        {{"--export-pdf", "o.pdf", "a.fdx", "--scannable", "--copies", "0"},
+         "--copies braucht eine ganze Zahl von 1 bis 10000"},
+        {{"--export-pdf", "o.pdf", "a.fdx", "--scannable", "--copies", "10001"},
+         "--copies braucht eine ganze Zahl von 1 bis 10000"},
+        {{"--export-pdf", "o.pdf", "a.fdx", "--scannable", "--fillable", "--copies", "2"},
+         "--copies und --fillable schließen einander aus"},
+        {{"--export-png", "p", "a.fdx", "--scannable"}, "unbekannte Option --scannable"},
     };
     for (const Case &c : cases) {
         const TRun r = RunFormidex(c.args);
