@@ -118,16 +118,17 @@ struct TRow {
     QString condition;
     int pages = 0;
     TScore score;
-    double seconds = 0;
+    double seconds = 0; // reading
+    double made = 0;    // making the scans
     int exitCode = 0;
     QString failure;
 };
 
 void PrintRow(const TRow &row)
 {
-    std::printf("| %-48s | %5d | %6d | %6d | %7d | %7d | %8.3f %% | %6.1f s |%s\n", row.condition.toUtf8().constData(),
-                row.pages, row.score.boxes, row.score.right, row.score.flagged, row.score.wrongUnflagged,
-                100 * row.score.Accuracy(), row.seconds,
+    std::printf("| %s | %5d | %6d | %6d | %7d | %7d | %8.3f %% | %6.1f s | %6.1f s |%s\n",
+                row.condition.leftJustified(48).toUtf8().constData(), row.pages, row.score.boxes, row.score.right,
+                row.score.flagged, row.score.wrongUnflagged, 100 * row.score.Accuracy(), row.seconds, row.made,
                 row.failure.isEmpty() ? "" : (" FAIL: " + row.failure).toUtf8().constData());
     int shown = 0;
     for (const TBoxMiss &miss : row.score.misses) {
@@ -197,9 +198,9 @@ int main(int argc, char **argv)
                 int(std::accumulate(form.columns.begin(), form.columns.end(), size_t(0),
                                     [](size_t n, const TAnswerColumn &c) { return n + c.boxes.size(); })),
                 o.copies, o.seed);
-    std::printf("| %-48s | %5s | %6s | %6s | %7s | %7s | %10s | %8s |\n", "condition", "pages", "boxes", "right",
-                "flagged", "silent", "accuracy", "read");
-    std::printf("|%s|\n", QByteArray(120, '-').constData());
+    std::printf("| %-48s | %5s | %6s | %6s | %7s | %7s | %10s | %8s | %8s |\n", "condition", "pages", "boxes", "right",
+                "flagged", "silent", "accuracy", "read", "made");
+    std::printf("|%s|\n", QByteArray(131, '-').constData());
     bool failed = false;
     TScore total;
     const std::vector<TScanCondition> conditions = StandardConditions();
@@ -211,8 +212,11 @@ int main(int argc, char **argv)
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
         std::vector<TCopyTruth> truths;
+        QElapsedTimer making;
+        making.start();
         const QStringList files =
             MakeScans(form, printed, condition, o.seed + unsigned(k), dir, &truths, &reason, o.threads);
+        const double made = making.elapsed() / 1000.0;
         if (files.isEmpty()) {
             std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
             return 2;
@@ -220,6 +224,7 @@ int main(int argc, char **argv)
         WriteAll(QDir(dir).filePath(QStringLiteral("truth.csv")), TruthCsv(form.columns, truths));
         TRow row = Read(o, form, dir, files, truths);
         row.condition = condition.name;
+        row.made = made;
         row.pages = int(truths.size()) * form.layout.pages;
         const double target = condition.dpi >= 200 ? 0.999 : 0.995;
         if (row.failure.isEmpty() && row.score.wrongUnflagged > 0)
@@ -294,7 +299,7 @@ int main(int argc, char **argv)
         failed = failed || !row.failure.isEmpty();
         PrintRow(row);
     }
-    std::printf("|%s|\n", QByteArray(120, '-').constData());
+    std::printf("|%s|\n", QByteArray(131, '-').constData());
     std::printf("| %-48s | %5s | %6d | %6d | %7d | %7d | %8.3f %% |\n", "all conditions", "", total.boxes, total.right,
                 total.flagged, total.wrongUnflagged, 100 * total.Accuracy());
     std::printf("\n%s\n", failed ? "FAILED: see the conditions marked FAIL" : "All targets met.");

@@ -694,8 +694,8 @@ QImage Degrade(const QImage &page, const TScanCondition &condition, std::mt19937
 bool WriteImageFile(const QString &path, const QImage &image, const TScanCondition &condition)
 {
     QImageWriter writer(path, condition.file == TScanFile::Jpeg ? "jpeg" : "png");
-    if (condition.file == TScanFile::Jpeg)
-        writer.setQuality(condition.jpegQuality);
+    // PNG: the quickest compression; a 600 dpi page is 35 million pixels.
+    writer.setQuality(condition.file == TScanFile::Jpeg ? condition.jpegQuality : 80);
     return writer.write(image);
 }
 
