@@ -901,9 +901,11 @@ TScore CompareReading(const std::vector<TAnswerColumn> &columns, const std::vect
     std::set<std::pair<int, int>> pages;
     bool strayPages = false;
     for (const QStringList &row : ParseCsv(review)) {
+        // The header, and nothing else, has words in its first field; a page
+        // of no copy may have it empty.
         bool number = false;
         const int copy = row.value(0).toInt(&number);
-        if (!number)
+        if (!number && !row.value(0).isEmpty())
             continue;
         if (copy == 0)
             strayPages = true;

@@ -264,6 +264,7 @@ TEST(ScanCompare, CountsRightFlaggedAndSilentErrors)
         {"page 1 of copy 1 missing, not listed", header + "1,,,,0\n" + right2, "", 5 + 2, 0, 3},
         {"copy 2 not in the table", header + right1, "", 5, 0, 5},
         {"copy 2 not in the table, a stray page listed", header + right1, "0,0,,,0,unlesbar\n", 5, 5, 0},
+        {"the same, the stray page without a copy number", header + right1, "Kopie,Seite\n,,,,0,unlesbar\n", 5, 5, 0},
     };
     for (const TCase &c : cases) {
         const TScore score = CompareReading(columns, truths, c.out, c.review);
