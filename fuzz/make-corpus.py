@@ -99,6 +99,75 @@ def table(columns, rows):
     return struct.pack("<ii", columns, len(rows)) + b"".join(wide(c) for row in rows for c in row)
 
 
+def pdf_file(objects, trailer_extra=b"", header=b"%PDF-1.7\n"):
+    """A PDF of numbered object bodies (1, 2, ...) with its xref table."""
+    out = bytearray(header)
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R %s>>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, trailer_extra, xref)
+    return bytes(out)
+
+
+def filled_form(text, check, choice, stamp=b"/FormidexForm (0123456789abcdef;4958;7017;600)"):
+    """A filled fillable PDF as the program writes it: a category "Kunde" with
+    a text field, a check box and a radio group of two, values as given."""
+    ap = b"/AP << /N << /%s 9 0 R /Off 9 0 R >> >>"
+    shown = [b"/" + state if choice.strip(b"/()") == state else b"/Off" for state in (b"ja", b"nein")]
+    return [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Annots [6 0 R 7 0 R 10 0 R 11 0 R] >>",
+        b"<< /Fields [5 0 R] " + stamp + b" >>",
+        b"<< /T (Kunde) /Kids [6 0 R 7 0 R 8 0 R] >>",
+        b"<< /T (Name) /Parent 5 0 R /FT /Tx /Type /Annot /Subtype /Widget /Rect [10 10 100 30] /V " + text + b" >>",
+        b"<< /T (Neukunde) /Parent 5 0 R /FT /Btn /Type /Annot /Subtype /Widget /Rect [10 40 20 50] /V " + check +
+        b" /AS " + check + b" " + ap % b"Yes" + b" >>",
+        b"<< /T (Auswahl) /Parent 5 0 R /FT /Btn /Ff 49152 /Kids [10 0 R 11 0 R] /V " + choice + b" >>",
+        b"<< /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream",
+        b"<< /Parent 8 0 R /Type /Annot /Subtype /Widget /Rect [10 60 20 70] /AS " + shown[0] + b" " + ap % b"ja" + b" >>",
+        b"<< /Parent 8 0 R /Type /Annot /Subtype /Widget /Rect [30 60 40 70] /AS " + shown[1] + b" " + ap % b"nein" + b" >>",
+    ]
+
+
+def packed_pdf(objects, packed):
+    """The objects numbered `packed` in one object stream, found through an
+    xref stream, as a filler that packs its dictionaries writes them."""
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = {}
+    stream_number = len(objects) + 1
+    xref_number = len(objects) + 2
+    head, body = b"", b""
+    for number in packed:
+        head += b"%d %d " % (number, len(body))
+        body += objects[number - 1] + b"\n"
+    for number, obj in enumerate(objects, 1):
+        if number not in packed:
+            offsets[number] = len(out)
+            out += b"%d 0 obj\n%s\nendobj\n" % (number, obj)
+    offsets[stream_number] = len(out)
+    data = head + body
+    out += b"%d 0 obj\n<< /Type /ObjStm /N %d /First %d /Length %d >>\nstream\n%s\nendstream\nendobj\n" % (
+        stream_number, len(packed), len(head), len(data), data)
+    entries = b"\x00\x00\x00\x00\x00\xff\xff"
+    for number in range(1, xref_number + 1):
+        if number in packed:
+            entries += struct.pack(">BIH", 2, stream_number, packed.index(number))
+        elif number == xref_number:
+            entries += struct.pack(">BIH", 1, len(out), 0)
+        else:
+            entries += struct.pack(">BIH", 1, offsets[number], 0)
+    xref = len(out)
+    out += b"%d 0 obj\n<< /Type /XRef /Size %d /W [1 4 2] /Root 1 0 R /Length %d >>\nstream\n%s\nendstream\n" \
+        b"endobj\nstartxref\n%d\n%%%%EOF\n" % (xref_number, xref_number + 1, len(entries), entries, xref)
+    return bytes(out)
+
+
 def main():
     # Only the seeds are written anew: the inputs the long runs added (named
     # by their hashes) stay.
@@ -155,6 +224,16 @@ def main():
     put("dib", "zero-width-screen.gif", base64.b64decode("R0lGODlhAACGK4EAAP8AAAD/AAAA/////ywAAAAAACQAAgACBARDcQUAOw=="))
     put("dib", "colour.jpg", jpeg(8, 8, 3))
     put("dib", "exif-rotated.jpg", jpeg(16, 8, 1, exif_orientation=6))
+
+    put("filledpdf", "filled.pdf", pdf_file(filled_form(b"(Meier)", b"/Yes", b"/nein")))
+    # As pypdf writes values: strings, a button's state with its slash, text
+    # as UTF-16 with a line break.
+    put("filledpdf", "strings.pdf", pdf_file(filled_form(
+        b"<FEFF004D00FC006C006C00650072000A0032>", b"(/Yes)", b"(/ja)")))
+    put("filledpdf", "empty.pdf", pdf_file(filled_form(b"()", b"/Off", b"/Off")))
+    put("filledpdf", "no-stamp.pdf", pdf_file(filled_form(b"(Meier)", b"/Yes", b"/ja", stamp=b"") +
+                                              [b"<< /Creator (Formidex 1.0) >>"], trailer_extra=b"/Info 12 0 R "))
+    put("filledpdf", "packed.pdf", packed_pdf(filled_form(b"(Meier)", b"/Off", b"/ja"), [1, 4, 5, 6, 7, 8]))
 
     for language in range(4):
         put("options", "language-%d.dat" % language, struct.pack("<i", language))

@@ -13,6 +13,7 @@
 
 #include <podofo/podofo.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -247,7 +248,7 @@ public:
     // The print loop drew at `dpi` with its origin at the top left of the
     // printable area, which lies `margin` printer pixels into the sheet.
     TFormWriter(PdfMemDocument &doc, int dpi, QPoint margin) : doc(doc), scale(72.0 / dpi), margin(margin) {}
-    void Write(const std::vector<TPdfCategory> &categories);
+    void Write(const std::vector<TPdfCategory> &categories, const TFormStamp &stamp);
 
 private:
     PdfObject *Stream(double w, double h, const QByteArray &content);
@@ -421,7 +422,7 @@ PdfObject *TFormWriter::Field(const TPdfField &field, const PdfReference &parent
     return group;
 }
 
-void TFormWriter::Write(const std::vector<TPdfCategory> &categories)
+void TFormWriter::Write(const std::vector<TPdfCategory> &categories, const TFormStamp &stamp)
 {
     PdfDictionary helvetica;
     helvetica.AddKey(PdfName("Type"), PdfName("Font"));
@@ -453,13 +454,42 @@ void TFormWriter::Write(const std::vector<TPdfCategory> &categories)
     form.AddKey(PdfName("Fields"), fields);
     form.AddKey(PdfName("DR"), resources);
     form.AddKey(PdfName("DA"), PdfString("/Helv 0 Tf 0 g"));
+    form.AddKey(PdfName(kFormStampKey), PdfString(FormStampText(stamp).toStdString()));
     doc.GetCatalog()->GetDictionary().AddKey(PdfName("AcroForm"), doc.GetObjects().CreateObject(form)->Reference());
 }
 
 } // namespace
 
-bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper, int dpi,
-                      int pages, QByteArray *out, TText *reason)
+QByteArray FormStampText(const TFormStamp &stamp)
+{
+    return stamp.fingerprint.toLatin1() + ';' + QByteArray::number(stamp.printer.width) + ';' +
+           QByteArray::number(stamp.printer.height) + ';' + QByteArray::number(stamp.printer.dpi);
+}
+
+std::optional<TFormStamp> ParseFormStamp(const QByteArray &text)
+{
+    const QList<QByteArray> parts = text.split(';');
+    if (parts.size() != 4 || parts[0].size() != 16)
+        return std::nullopt;
+    for (const char c : parts[0])
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    bool ok[3];
+    TFormStamp stamp;
+    stamp.fingerprint = QString::fromLatin1(parts[0]);
+    stamp.printer.width = parts[1].toInt(&ok[0]);
+    stamp.printer.height = parts[2].toInt(&ok[1]);
+    stamp.printer.dpi = parts[3].toInt(&ok[2]);
+    // Up to a sheet of A0 at 2400 dpi, as far as the printer page goes.
+    const auto within = [](int v) { return v > 0 && v <= 120000; };
+    if (!ok[0] || !ok[1] || !ok[2] || !within(stamp.printer.width) || !within(stamp.printer.height) ||
+        stamp.printer.dpi < 1 || stamp.printer.dpi > 2400)
+        return std::nullopt;
+    return stamp;
+}
+
+bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const TFormStamp &stamp,
+                      const QPageLayout &paper, int dpi, int pages, QByteArray *out, TText *reason)
 {
     static const TQuietPoDoFo quiet;
     try {
@@ -486,7 +516,7 @@ bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fi
         // paper is in full-page mode.
         const QPoint margin =
             paper.mode() == QPageLayout::FullPageMode ? QPoint() : paper.paintRectPixels(dpi).topLeft();
-        TFormWriter(doc, dpi, margin).Write(fields);
+        TFormWriter(doc, dpi, margin).Write(fields, stamp);
         PdfRefCountedBuffer buffer;
         PdfOutputDevice device(&buffer);
         doc.Write(&device);

@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class TFormDocument;
@@ -59,10 +60,29 @@ constexpr int kMaxExportValue = 40;
 // box that its label fills both ways gets no widget.
 std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLayout &layout);
 
+// The form a fillable PDF was made from, so that a filled one coming back is
+// matched with the form and the version it was given on: the form's
+// fingerprint (FormFingerprint) and the printer page it was laid out on,
+// which lays it out again exactly as exported.
+struct TFormStamp {
+    QString fingerprint;
+    TPrinterPage printer;
+};
+
+// The custom key of the AcroForm dictionary that holds the stamp, as text
+// "<fingerprint>;<width>;<height>;<dpi>". The AcroForm dictionary is where
+// viewers and scripts that fill the form keep what they do not know: pdf.js,
+// MuPDF and pypdf all save it as it was, while the document's Info
+// dictionary is replaced by scripts that copy the document's root only.
+constexpr const char *kFormStampKey = "FormidexForm";
+QByteArray FormStampText(const TFormStamp &stamp);
+// nullopt for text that is no stamp (or one with numbers out of range).
+std::optional<TFormStamp> ParseFormStamp(const QByteArray &text);
+
 // Adds the fields to a PDF that the print loop wrote on `paper` at `dpi`,
-// each widget on its box; the page's MediaBox gives the position of the
-// sheet in PDF units, the paper's margins that of the printable area on it.
-// False with a reason when the PDF cannot be read or its pages are not the
-// `pages` sheets of that paper.
-bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const QPageLayout &paper, int dpi,
-                      int pages, QByteArray *out, TText *reason);
+// each widget on its box, and the stamp of the form; the page's MediaBox
+// gives the position of the sheet in PDF units, the paper's margins that of
+// the printable area on it. False with a reason when the PDF cannot be read
+// or its pages are not the `pages` sheets of that paper.
+bool AddPdfFormFields(const QByteArray &pdf, const std::vector<TPdfCategory> &fields, const TFormStamp &stamp,
+                      const QPageLayout &paper, int dpi, int pages, QByteArray *out, TText *reason);

@@ -4,6 +4,7 @@
 #include "core/safefile.h"
 #include "core/settings.h"
 #include "layout/fillablepdf.h"
+#include "layout/fingerprint.h"
 #include "pictures/picproc.h"
 
 #include <QFile>
@@ -317,7 +318,9 @@ int PrintPdfFile(const QString &path, const TRenderContext &ctx, const QPageLayo
         }
         file.close();
         TText reason;
-        if (!AddPdfFormFields(pdf, PdfFormFields(*ctx.doc, layout), writtenPaper, writtenDpi, pages, &fillable,
+        const TFormStamp stamp{FormFingerprint(*ctx.doc, layout),
+                               TPrinterPage{layout.geometry.PW, layout.geometry.PH, layout.geometry.dpi}};
+        if (!AddPdfFormFields(pdf, PdfFormFields(*ctx.doc, layout), stamp, writtenPaper, writtenDpi, pages, &fillable,
                               &reason)) {
             *error = FileError(path, reason);
             return 0;

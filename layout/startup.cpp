@@ -4,6 +4,7 @@
 #include "layout/fonts.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace {
 
@@ -15,13 +16,16 @@ QString &ChosenDataFolder()
 
 } // namespace
 
-void StartUp()
+void StartUp(const QString &designerFolder)
 {
     // The per-user data folder is named after the application.
     QCoreApplication::setApplicationName(QStringLiteral("formidex"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FORMIDEX_VERSION));
     InstallFontSubstitutions();
-    ChosenDataFolder() = ProgramDataFolder();
+    ChosenDataFolder() =
+        designerFolder.isEmpty()
+            ? ProgramDataFolder()
+            : DataFolderFor(designerFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 const QString &DataFolder() { return ChosenDataFolder(); }

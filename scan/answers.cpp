@@ -13,8 +13,8 @@ std::vector<TAnswerColumn> AnswerColumns(const TFormDocument &doc, const TPageLa
             }
             column.name = category.name + QLatin1Char('.') + field.name;
             for (const TPdfWidget &widget : field.widgets)
-                column.boxes.push_back(
-                    TAnswerBox{widget.page, QRectF(widget.x, widget.y, widget.w, widget.h), widget.label});
+                column.boxes.push_back(TAnswerBox{widget.page, QRectF(widget.x, widget.y, widget.w, widget.h),
+                                                  widget.label, widget.value});
             columns.push_back(std::move(column));
         }
     }

@@ -17,6 +17,7 @@ struct TAnswerBox {
     int page = 1;
     QRectF rect;
     QString label; // Choice: the label printed beside the box
+    QString value; // Choice: the box's export value in the fillable PDF
 };
 
 // A column of the table: a check box, a run of single-answer boxes (one box
@@ -41,7 +42,15 @@ struct TBoxReading {
 };
 
 // Why an answer or a page is listed for review.
-enum class TReviewReason { UnsureMark, SeveralAnswers, PageMissing, ForeignPage, UnreadableCode };
+enum class TReviewReason {
+    UnsureMark,
+    SeveralAnswers,
+    PageMissing,
+    ForeignPage,
+    UnreadableCode,
+    MarksMissing, // the code was read, but not enough of the corner marks
+    DuplicatePage // a page of a copy that was read once already
+};
 
 struct TReviewItem {
     int copy = 0;   // 0 for pages that belong to no copy

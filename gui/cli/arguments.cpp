@@ -49,6 +49,7 @@ struct TOption {
     int TModeOptions::*number;
     int lo, hi;
     bool TModeOptions::*flag = nullptr;
+    QString TModeOptions::*text = nullptr;
 };
 
 constexpr int kMaxDpi = 4800;
@@ -62,6 +63,9 @@ const TOption kOptions[] = {
     {"dpi", "N", "Bildschirmauflösung in Punkten pro Zoll (96)", &TModeOptions::dpi, 1, kMaxDpi},
     {"fillable", nullptr, "auf jedes Feldkästchen ein Formularfeld zum Ausfüllen am Bildschirm setzen", nullptr, 0, 0,
      &TModeOptions::fillable},
+    {"overlay", "DIR", "jede gelesene Seite mit ihren Kästchen als PNG in DIR", nullptr, 0, 0, nullptr,
+     &TModeOptions::overlay},
+    {"threads", "N", "so viele Seiten zugleich lesen (ein Kern je Seite)", &TModeOptions::threads, 1, 256},
     {"scannable", nullptr, "Eckmarken und einen Seitencode auf jede Seite drucken, damit Scans gelesen werden können",
      nullptr, 0, 0, &TModeOptions::scannable},
     {"copies", "N", "N nummerierte Kopien nacheinander drucken (nur mit --scannable)", &TModeOptions::copies, 1,
@@ -71,7 +75,7 @@ const TOption kOptions[] = {
 struct TMode {
     const char *flag;
     const char *files; // as the usage line names them
-    int fileCount;
+    int fileCount;     // negative: at least that many
     std::vector<const char *> options;
     const char *description;
 };
@@ -102,6 +106,12 @@ const TMode kModes[] = {
      2,
      {},
      "die Projektdatei eines JSON-Formulars; beide Richtungen sind verlustfrei"},
+    {"read-scans",
+     "OUT.csv FORM.fdx SCAN...",
+     -3,
+     {"paper", "printer-dpi", "overlay", "threads"},
+     "gescannte Seiten (PNG, JPEG, TIFF, PDF) des Formulars lesen: die Antworten in OUT.csv, was zu prüfen ist in "
+     "OUT.pruefen.csv"},
 };
 
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
@@ -115,6 +125,12 @@ const TOption &OptionNamed(const QString &name)
         if (name == QLatin1String(o.name))
             return o;
     Q_UNREACHABLE();
+}
+
+// Whether `count` file names are what the mode takes.
+bool FileCountFits(const TMode &mode, qsizetype count)
+{
+    return mode.fileCount < 0 ? count >= -mode.fileCount : count == mode.fileCount;
 }
 
 const TMode *ModeNamed(const QString &flag)
@@ -237,6 +253,8 @@ QStringList ModeArguments(const QStringList &args, const TMode &mode)
 
 } // namespace
 
+QString SayText(const TText &text) { return Say(text); }
+
 void PrintError(const QString &text) { std::fprintf(stderr, "formidex: %s\n", text.toUtf8().constData()); }
 
 void PrintError(const TError &error) { PrintError(ErrorText(error, MessageTable())); }
@@ -351,6 +369,10 @@ bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeO
             options.*o.flag = true;
             continue;
         }
+        if (o.text) {
+            options.*o.text = parser.value(flag);
+            continue;
+        }
         if (!o.number) {
             // Checked here, so that a wrong paper is a wrong command line
             // that lists the papers, before any file is read.
@@ -383,9 +405,13 @@ bool ParseModeArguments(const QString &modeFlag, const QStringList &args, TModeO
         return false;
     }
     options.files = parser.positionalArguments();
-    if (options.files.size() != mode->fileCount) {
-        PrintError(Say(Tx("--%1 nimmt %2 Dateinamen, nicht %3",
-                          {modeFlag, QString::number(mode->fileCount), QString::number(options.files.size())})));
+    if (!FileCountFits(*mode, options.files.size())) {
+        if (mode->fileCount < 0)
+            PrintError(Say(Tx("--%1 nimmt mindestens %2 Dateinamen, nicht %3",
+                              {modeFlag, QString::number(-mode->fileCount), QString::number(options.files.size())})));
+        else
+            PrintError(Say(Tx("--%1 nimmt %2 Dateinamen, nicht %3",
+                              {modeFlag, QString::number(mode->fileCount), QString::number(options.files.size())})));
         std::fputs(UsageText({UsageLine(*mode)}).toUtf8().constData(), stderr);
         return false;
     }

@@ -42,6 +42,8 @@ struct TModeOptions {
     int zoom = 100;
     int page = 0; // 0: every page
     bool fillable = false;
+    QString overlay; // --read-scans: folder for the pages with their boxes drawn
+    int threads = 0; // --read-scans: pages read at once, 0 for one per core
     bool scannable = false;
     int copies = 0; // 0: one copy without copy numbers
 };
@@ -56,6 +58,8 @@ bool ParseModeArguments(const QString &mode, const QStringList &args, TModeOptio
 
 // An engine error on standard error, put into words as the window shows it.
 void PrintError(const TError &error);
+// A text of the command line's own in the interface language.
+QString SayText(const TText &text);
 // A line of the command line's own on standard error, as it stands.
 void PrintError(const QString &text);
 // A text of the command line's own on standard error, in the interface

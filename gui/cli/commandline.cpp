@@ -3,6 +3,7 @@
 #include "core/dynaarray.h"
 #include "gui/cli/exportcommands.h"
 #include "gui/cli/jsoncommands.h"
+#include "gui/cli/scanlauncher.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct TModeRun {
 
 const TModeRun kRuns[] = {
     {"export-pdf", CmdExportPdf}, {"export-png", CmdExportPng}, {"layout-json", CmdLayoutJson},
-    {"to-json", CmdToJson},       {"from-json", CmdFromJson},
+    {"to-json", CmdToJson},       {"from-json", CmdFromJson},   {"read-scans", CmdReadScansLauncher},
 };
 
 } // namespace

@@ -1012,7 +1012,7 @@ TEST_F(FillablePdf, ThePdfMustBeTheOnePrinted)
     for (const Case &c : cases) {
         QByteArray out;
         TText reason;
-        EXPECT_FALSE(AddPdfFormFields(c.pdf, fields, c.paper, kDpi, c.pages, &out, &reason)) << c.what;
+        EXPECT_FALSE(AddPdfFormFields(c.pdf, fields, TFormStamp(), c.paper, kDpi, c.pages, &out, &reason)) << c.what;
         EXPECT_FALSE(reason.source.isEmpty()) << c.what;
         if (!c.reasonHas.isEmpty()) {
             EXPECT_TRUE(reason.args.join(' ').contains(c.reasonHas))
@@ -1022,7 +1022,7 @@ TEST_F(FillablePdf, ThePdfMustBeTheOnePrinted)
     }
     QByteArray out;
     TText reason;
-    EXPECT_TRUE(AddPdfFormFields(pdf, fields, a4, kDpi, 1, &out, &reason));
+    EXPECT_TRUE(AddPdfFormFields(pdf, fields, TFormStamp(), a4, kDpi, 1, &out, &reason));
     EXPECT_TRUE(out.startsWith("%PDF"));
 }
 

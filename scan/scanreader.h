@@ -1,0 +1,32 @@
+#pragma once
+// Reading a pile of scans into the answers of a form: every page of every
+// file is read, several at a time on the machine's cores with only a few
+// pages decoded at once, and the pages are put together into copies.
+#include "core/error.h"
+#include "layout/renderer.h"
+#include "scan/answers.h"
+
+#include <QStringList>
+
+#include <vector>
+
+struct TScanOptions {
+    // The folder the cut-out text boxes go to, and their path as the table
+    // gives it (relative to the table, "OUT-bilder").
+    QString pictureFolder;
+    QString pictureFolderName;
+    // A folder for the pages with the boxes read drawn over them; empty for
+    // none.
+    QString overlayFolder;
+    // Pages read at once; 0 for one per core.
+    int threads = 0;
+};
+
+// Reads every page of `files` (PNG, JPEG, TIFF, PDF, in any order) as pages
+// of the form `ctx` (its printer page is the default one). Pages that belong
+// to no copy are review items. A file that cannot be read, or a page of it,
+// goes to *failures and the rest is read. The copies come in the order of
+// their copy numbers; pages printed without copy numbers make copies in
+// the order read, a run of pages 1…N each.
+TReadResult ReadScans(const TRenderContext &ctx, const QStringList &files, const TScanOptions &options,
+                      std::vector<TError> *failures);
