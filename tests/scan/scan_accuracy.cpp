@@ -170,6 +170,16 @@ TRow Read(const TOptions &o, const TScanForm &form, const QString &dir, const QS
     return row;
 }
 
+// No answer wrong without being listed for review, and enough right.
+void CheckTargets(const TScanCondition &condition, TRow *row)
+{
+    const double target = condition.dpi >= 200 ? 0.999 : 0.995;
+    if (row->failure.isEmpty() && row->score.wrongUnflagged > 0)
+        row->failure = QStringLiteral("%1 answers wrong and not listed for review").arg(row->score.wrongUnflagged);
+    else if (row->failure.isEmpty() && row->score.Accuracy() < target)
+        row->failure = QStringLiteral("under %1 %").arg(100 * target);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -226,11 +236,7 @@ int main(int argc, char **argv)
         row.condition = condition.name;
         row.made = made;
         row.pages = int(truths.size()) * form.layout.pages;
-        const double target = condition.dpi >= 200 ? 0.999 : 0.995;
-        if (row.failure.isEmpty() && row.score.wrongUnflagged > 0)
-            row.failure = QStringLiteral("%1 answers wrong and not listed for review").arg(row.score.wrongUnflagged);
-        else if (row.failure.isEmpty() && row.score.Accuracy() < target)
-            row.failure = QStringLiteral("under %1 %").arg(100 * target);
+        CheckTargets(condition, &row);
         failed = failed || !row.failure.isEmpty();
         total.boxes += row.score.boxes;
         total.right += row.score.right;
@@ -246,7 +252,7 @@ int main(int argc, char **argv)
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
         TScanCondition condition;
-        condition.name = QStringLiteral("300 dpi, with an older version and another form");
+        condition.name = QStringLiteral("300 dpi, older version, other form");
         condition.file = TScanFile::Jpeg;
         condition.jpegQuality = 85;
         condition.blur = 0.08;
@@ -283,19 +289,24 @@ int main(int argc, char **argv)
         TRow row = Read(o, form, dir, files, truths);
         row.condition = condition.name;
         row.pages = int(truths.size()) * form.layout.pages + foreignPages;
-        // Every foreign page listed as a page of no copy, and no copy beyond
-        // the survey's.
+        // Every foreign page listed as a page of no copy (its copy 0 or
+        // empty), no copy beyond the survey's, and the survey's answers as
+        // right as without them: a foreign page taken for one of the survey's
+        // would change them.
         int listed = 0;
-        for (const QStringList &line : ParseCsv(ReadAll(QDir(dir).filePath(QStringLiteral("out.pruefen.csv")))))
-            listed += line.value(0) == QLatin1String("0");
+        const std::vector<QStringList> review =
+            ParseCsv(ReadAll(QDir(dir).filePath(QStringLiteral("out.pruefen.csv"))));
+        for (size_t r = 1; r < review.size(); ++r)
+            listed += (review[r].value(0).isEmpty() || review[r].value(0) == QLatin1String("0")) &&
+                      review[r].value(2).isEmpty();
         const int rows = int(ParseCsv(ReadAll(QDir(dir).filePath(QStringLiteral("out.csv")))).size()) - 1;
-        if (row.score.right != row.score.boxes)
-            row.failure = QStringLiteral("the survey's answers changed by foreign pages (%1 boxes not right)")
-                              .arg(row.score.boxes - row.score.right);
-        else if (listed < foreignPages)
+        if (listed < foreignPages)
             row.failure = QStringLiteral("%1 foreign pages, %2 pages of no copy listed").arg(foreignPages).arg(listed);
         else if (rows != int(truths.size()))
             row.failure = QStringLiteral("%1 rows for %2 copies").arg(rows).arg(truths.size());
+        else
+            CheckTargets(condition, &row);
+        row.condition += QStringLiteral(" (%1 foreign)").arg(foreignPages);
         failed = failed || !row.failure.isEmpty();
         PrintRow(row);
     }

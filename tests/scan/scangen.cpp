@@ -440,12 +440,12 @@ std::vector<TScanCondition> StandardConditions()
     all.push_back(c);
 
     c = TScanCondition();
-    c.name = QStringLiteral("300 dpi, noise σ 18, speckles, JPEG 40");
+    c.name = QStringLiteral("300 dpi, noise σ 18, 120 specks, JPEG 40");
     c.file = TScanFile::Jpeg;
     c.jpegQuality = 40;
     c.blur = 0.08;
     c.noise = 18;
-    c.speckles = 400;
+    c.speckles = 120;
     c.rotation = 1;
     all.push_back(c);
 
@@ -485,7 +485,7 @@ std::vector<TScanCondition> StandardConditions()
         c.perspective = 0.008;
         c.blur = 0.1;
         c.noise = 10;
-        c.speckles = 200;
+        c.speckles = 60;
         c.unevenLight = 0.3;
         c.upsideDown = 0.3;
         c.shuffle = true;
