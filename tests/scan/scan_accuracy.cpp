@@ -130,17 +130,20 @@ void PrintRow(const TRow &row)
                 row.condition.leftJustified(48).toUtf8().constData(), row.pages, row.score.boxes, row.score.right,
                 row.score.flagged, row.score.wrongUnflagged, 100 * row.score.Accuracy(), row.seconds, row.made,
                 row.failure.isEmpty() ? "" : (" FAIL: " + row.failure).toUtf8().constData());
-    int shown = 0;
+    // Every silent error, and the first of those listed for review.
+    int shown = 0, left = 0;
     for (const TBoxMiss &miss : row.score.misses) {
-        if (++shown > 12) {
-            std::printf("|   … %d more\n", int(row.score.misses.size()) - 12);
-            break;
+        if (miss.flagged && ++shown > 6) {
+            ++left;
+            continue;
         }
         std::printf("|   copy %d %s%s: truth %s, read \"%s\"%s — %s\n", miss.copy, miss.column.toUtf8().constData(),
                     miss.label.isEmpty() ? "" : (" [" + miss.label + "]").toUtf8().constData(),
                     miss.truth ? "marked" : "not marked", miss.read.toUtf8().constData(),
                     miss.flagged ? " (listed)" : " (NOT LISTED)", miss.how.toUtf8().constData());
     }
+    if (left > 0)
+        std::printf("|   … %d more listed for review\n", left);
     std::fflush(stdout);
 }
 
