@@ -29,15 +29,15 @@ namespace {
 // between them unsure.
 constexpr double kEmptyBelow = 0.035;
 constexpr double kMarkedFrom = 0.08;
-constexpr double kUnsureSolidFrom = 0.50;
-constexpr double kSolidFrom = 0.68;
+constexpr double kUnsureSolidFrom = 0.75;
+constexpr double kSolidFrom = 0.90;
 // A text box holds writing from this many inked pixels (at kWorkDpi) in
 // strokes, maybe from kTextUnsure.
 constexpr int kTextWritten = 60;
 constexpr int kTextUnsure = 25;
 // Ink is darker than the paper around the box by this share of the contrast
 // between paper and the printed lines.
-constexpr double kInkLevel = 0.35;
+constexpr double kInkLevel = 0.2;
 // Blank pages kept per printer page.
 constexpr size_t kBlankCache = 8;
 
@@ -294,15 +294,17 @@ void JudgeCheck(double share, TBoxReading &r)
     }
 }
 
-// The inked pixels of a text box that belong to strokes: specks of a few
-// pixels, as noise and dust leave them, do not count.
+// The inked pixels of a text box that belong to strokes: a blot less than
+// one and a half millimetres across, as noise and dust leave them, does
+// not count.
 int StrokePixels(const cv::Mat &ink)
 {
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const int stroke = kWorkDpi * 15 / 254;
     int pixels = 0;
     for (int i = 1; i < n; ++i)
-        if (stats.at<int>(i, cv::CC_STAT_AREA) >= 6)
+        if (std::max(stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)) >= stroke)
             pixels += stats.at<int>(i, cv::CC_STAT_AREA);
     return pixels;
 }
@@ -360,17 +362,30 @@ void JudgeBox(const cv::Mat &scan, const cv::Rect &around, const TBlank &blank, 
     const double contrast = std::max(40, P - D);
     const double threshold = P - kInkLevel * contrast;
     const cv::Rect inner = cv::Rect(rect.x() + 1, rect.y() + 1, rect.width() - 2, rect.height() - 2) & around;
+    const cv::Rect inPatch(inner.x - around.x, inner.y - around.y, inner.width, inner.height);
+    // Across a text field the light may change: there the paper's level is
+    // taken pixel by pixel from the scan with every stroke thinner than a
+    // few millimetres lifted out.
+    cv::Mat paperThere;
+    if (kind == TAnswerKind::Text) {
+        const int side = kWorkDpi * 3 / 25 | 1;
+        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side));
+        cv::dilate(scan(inPatch), paperThere, kernel);
+        cv::blur(paperThere, paperThere, cv::Size(side, side));
+    }
+    const double share = kInkLevel * contrast / std::max(P, 1);
     cv::Mat ink(inner.size(), CV_8UC1, cv::Scalar(0));
     int eligible = 0, inked = 0;
     for (int y = 0; y < inner.height; ++y) {
-        const uchar *s = scan.ptr<uchar>(inner.y - around.y + y) + (inner.x - around.x);
+        const uchar *s = scan.ptr<uchar>(inPatch.y + y) + inPatch.x;
         const uchar *d = blank.dark.ptr<uchar>(inner.y + y) + inner.x;
+        const uchar *p = paperThere.empty() ? nullptr : paperThere.ptr<uchar>(y);
         uchar *k = ink.ptr<uchar>(y);
         for (int x = 0; x < inner.width; ++x) {
             if (d[x] < 200)
                 continue;
             ++eligible;
-            if (s[x] < threshold) {
+            if (p ? s[x] < p[x] * (1 - share) : s[x] < threshold) {
                 k[x] = 255;
                 ++inked;
             }

@@ -44,10 +44,12 @@ TEST_F(PageReader, ReadsEveryBoxUnderEveryCondition)
     const int news = Column(columns, QStringLiteral("Person.Newsletter"));
     const int choice = Column(columns, QStringLiteral("Person.Auswahl"));
     const int name = Column(columns, QStringLiteral("Person.Name"));
+    const int remark = Column(columns, QStringLiteral("Besuch.Anmerkung"));
     const std::vector<TFilled> filled{
-        {member, 0, TPen::Tick, TBoxState::Marked},     {news, 0, TPen::None, TBoxState::Empty},
+        {member, 0, TPen::Tick, TBoxState::Marked},     {news, 0, TPen::Faint, TBoxState::Marked},
         {choice, 0, TPen::Solid, TBoxState::TakenBack}, {choice, 1, TPen::Cross, TBoxState::Marked},
         {choice, 2, TPen::None, TBoxState::Empty},      {name, 0, TPen::Scribble, TBoxState::Marked},
+        {remark, 0, TPen::None, TBoxState::Empty},
     };
     struct TCondition {
         const char *name;
