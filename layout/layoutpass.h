@@ -151,6 +151,7 @@ static_assert(sizeof(TPlacedElement) == 64, "a member out of order pads the elem
 struct TPageDecoration {
     bool known = false;
     bool frame = false; // the page frame, 1 mm wide, in the middle of the margins
+    int bleed = 0;      // how far the outline of a box reaches past its element
     std::vector<QRect> drawn;
 };
 

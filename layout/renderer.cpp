@@ -7,6 +7,7 @@
 #include "layout/picturecache.h"
 #include "pictures/drawdib.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -349,6 +350,9 @@ TPageDecoration PageDecoration(const TRenderContext &ctx, const TPageLayout &lay
     const TUnits units{g.dpi, g.zoom};
     TPageDecoration d;
     d.known = true;
+    // Field draws a box half a line wider and higher than its element, its
+    // outline centred on that box's edge.
+    d.bleed = units.Mm(s.LineWidthEd) + 1;
     // As Header draws it.
     if (!s.KopfEd.isEmpty()) {
         const int indent = units.Mm(s.RandKopfEd);
@@ -402,6 +406,47 @@ TPageDecoration PageDecoration(const TRenderContext &ctx, const TPageLayout &lay
                     d.drawn.emplace_back(x, y, w, f.footerTH);
             }
         }
+    }
+    // Heading names and check box labels longer than the room to the right
+    // margin run past it. Only texts that could are measured: a preview of a
+    // long form lays out many labels.
+    const QFontMetrics headingMetrics(f.heading, measurer.Device()),
+        headingNoFieldsMetrics(f.headingNoFields, measurer.Device()), checkMetrics(f.checkLabel, measurer.Device());
+    for (const TPlacedElement &e : layout.elements) {
+        double x = 0;
+        const QFont *font = nullptr;
+        const QFontMetrics *metrics = nullptr;
+        QString text;
+        int top = e.y, bottom = e.y;
+        if (e.type == TElementType::Heading) {
+            // As Heading draws it: within the heading's band, 2 T high.
+            x = e.nameX;
+            font = e.hasFields ? &f.heading : &f.headingNoFields;
+            metrics = e.hasFields ? &headingMetrics : &headingNoFieldsMetrics;
+            text = KatCaption(ctx.doc->Kat(e.category), s.CapsCheck);
+            bottom = e.y + 2 * e.T;
+        } else if (e.type == TElementType::Field && e.kind == fkCheck) {
+            // As Field draws it: lines from the box's top, or one line
+            // centred on the box.
+            const ProdRec *prod = ctx.doc->Kat(e.category)->prods->At(uint32_t(e.field));
+            x = e.x + e.w + g.gap;
+            font = &f.checkLabel;
+            metrics = &checkMetrics;
+            text = prod->name ? WStr(prod->name) : QString();
+            top = e.y + std::min(0, (RoundPx(e.w) - f.checkLabelTH) / 2);
+            bottom = std::max(e.y + TruncPx(e.h), e.y + f.checkLabelTH * std::max(1, LabelLineCount(text)));
+        } else {
+            continue;
+        }
+        const double room = g.PW - g.right - x;
+        if (double(text.size()) * metrics->maxWidth() <= room)
+            continue;
+        int width = 0;
+        QString lines = text;
+        while (!lines.isEmpty())
+            width = std::max(width, measurer.Width(*font, StripControls(PopLine(lines))));
+        if (width > room)
+            d.drawn.emplace_back(RoundPx(x), top, width, bottom - top);
     }
     // As Frame draws it: its four lines and the boxes of its corner arcs.
     if (s.RahmenCheck) {

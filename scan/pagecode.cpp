@@ -151,16 +151,18 @@ private:
     std::vector<int32_t> counts;
 };
 
-// A square footprint `side` pixels wide whose ink lies `quiet` pixels inside
-// it, placed on the grid as near to a corner of the page as it goes. Corner
-// 0 top left, 1 top right, 2 bottom right, 3 bottom left; only the quarter
-// of the page at that corner is searched.
+// A place found: the footprint and the squared distance of its ink from the
+// page's corner.
 struct TPlace {
     bool found = false;
     QRectF footprint;
     double distance = std::numeric_limits<double>::infinity();
 };
 
+// A square footprint `side` pixels wide whose ink lies `quiet` pixels inside
+// it, placed on the grid as near to a corner of the page as it goes, clear
+// of `avoid`. Corner 0 top left, 1 top right, 2 bottom right, 3 bottom left;
+// only the quarter of the page at that corner is searched.
 TPlace NearCorner(const TFreeCells &cells, int corner, double side, double quiet, double edge, double W, double H,
                   const std::vector<QRectF> &avoid)
 {
@@ -247,7 +249,9 @@ bool ScanMarksFor(const TPageLayout &layout, TScanMarks *marks, TError *error)
         return fail(Tx("Die Scanmarken brauchen das Layout eines Druckauftrags"));
     const double px = g.dpi * g.zoom / 100 / kMmPerInch; // pixels per mm
     const double W = g.PW, H = g.PH;
-    if (!(px > 0) || W <= 0 || H <= 0)
+    // A page side beyond a million pixels is no printer's page: no grid
+    // for it.
+    if (!(px > 0) || W <= 0 || H <= 0 || W > 1e6 || H > 1e6)
         return fail(Tx("Auf der Seite ist kein Platz für die Scanmarken"));
 
     const double markSide = (kMarkMm + 2 * kMarkQuietMm) * px, markQuiet = kMarkQuietMm * px;
@@ -265,6 +269,9 @@ bool ScanMarksFor(const TPageLayout &layout, TScanMarks *marks, TError *error)
     // The column of the elements between header and footer.
     cells.Block(QRectF(QPointF(g.left, g.CT), QPointF(W - g.right, g.CL)));
     const auto blockNear = [&](const QRectF &r) { cells.Block(r.adjusted(-clear, -clear, clear, clear)); };
+    // A field's outline reaches past its box.
+    const double bleed = layout.decoration.bleed + clear;
+    const auto blockElement = [&](const QRectF &r) { cells.Block(r.adjusted(-bleed, -bleed, bleed, bleed)); };
     for (const TPlacedElement &e : layout.elements) {
         switch (e.type) {
         case TElementType::Heading:
@@ -276,11 +283,11 @@ bool ScanMarksFor(const TPageLayout &layout, TScanMarks *marks, TError *error)
             break;
         case TElementType::Field:
             if (e.kind == fkRadio)
-                blockNear(QRectF(e.x, e.y, e.w + g.gap + e.labelW, e.h));
+                blockElement(QRectF(e.x, e.y, e.w + g.gap + e.labelW, e.h));
             else if (e.kind == fkText)
-                blockNear(QRectF(e.x, e.y, e.w, e.h));
+                blockElement(QRectF(e.x, e.y, e.w, e.h));
             else
-                blockNear(QRectF(e.x, e.y, std::max(e.w, W - g.right - e.x), e.h));
+                blockElement(QRectF(e.x, e.y, std::max(e.w, W - g.right - e.x), e.h));
             break;
         default: blockNear(QRectF(e.x, e.y, e.w, e.h)); break;
         }
@@ -343,7 +350,7 @@ bool ScanMarksFor(const TPageLayout &layout, TScanMarks *marks, TError *error)
     // marks (and at the bottom the code) between the page's edge and the
     // header or footer, or the frame drawn in their middle (1 mm wide).
     const auto needed = [&](double inner) {
-        const double outer = kEdgeMm + inner + kClearMm + kCellMm;
+        const double outer = kEdgeMm + inner + kClearMm + kCellMm + layout.decoration.bleed / px;
         return std::ceil(layout.decoration.frame ? 2 * outer + 1 : outer);
     };
     const double markNeed = needed(kMarkMm + kMarkQuietMm);

@@ -8,13 +8,16 @@
 #include "gui/widgets/controls.h"
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
+#include "scan/scanprint.h"
 
 #include <algorithm>
 #include <functional>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -313,24 +316,47 @@ void TPreviewTab::FormMouseWheelUp()
     bar->setValue(bar->value() - kWheelStep);
 }
 
-QString TPreviewTab::AskPdfName()
+QCheckBox *TPreviewTab::ScannableCheck(QWidget *parent)
+{
+    const QString text = session.Text(Tx("Lesbar für Scanner"));
+    QCheckBox *check = Check("LesbarCheck", text, parent);
+    check->setAccessibleName(text);
+    check->setChecked(scannable);
+    return check;
+}
+
+QString TPreviewTab::AskPdfName(bool *readable)
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("PdfDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    // Qt's own dialog: a desktop's dialog takes no check box of ours.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QCheckBox *check = ScannableCheck(&dialog);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
     if (!session.Doc().afilename.isEmpty())
         dialog.selectFile(QFileInfo(session.Doc().afilename).completeBaseName() + QStringLiteral(".pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    *readable = check->isChecked();
     return dialog.selectedFiles().first();
 }
 
 bool TPreviewTab::PrintInto(QPrinter &target)
 {
     const QString title = session.Message(msgPrintFormTitle);
-    const int pages = PrintForm(target, Context(), title);
+    // A print system that makes the copies itself makes them alike: no
+    // copy numbers in the codes.
+    const TPrintOverlay overlay = ScannableOverlay(session.Doc(), 0);
+    TError error;
+    const int pages = PrintForm(target, Context(), title, nullptr, scannable ? &overlay : nullptr, &error);
+    if (error.Failed()) {
+        ShowError(title, error);
+        return false;
+    }
     if (pages > 0 && target.printerState() != QPrinter::Error)
         return true;
     ShowError(title, FileError(target.printerName(), Tx("Der Druckauftrag konnte nicht gestartet werden")));
@@ -339,13 +365,17 @@ bool TPreviewTab::PrintInto(QPrinter &target)
 
 bool TPreviewTab::ExportPdf(TPdfKind kind)
 {
-    const QString name = AskPdfName();
+    bool readable = scannable;
+    const QString name = AskPdfName(&readable);
     if (name.isEmpty())
         return false;
+    scannable = readable;
     // The preview's paper and resolution, so the file shows the pages as previewed.
     const QString title = session.Message(msgPrintFormTitle);
+    const TPrintOverlay overlay = ScannableOverlay(session.Doc(), 0);
     TError error;
-    if (PrintPdfFile(name, Context(), printer->pageLayout(), printer->resolution(), kind, &error) > 0)
+    if (PrintPdfFile(name, Context(), printer->pageLayout(), printer->resolution(), kind, &error,
+                     scannable ? &overlay : nullptr) > 0)
         return true;
     ShowError(title, error);
     return false;
@@ -371,11 +401,21 @@ void TPreviewTab::Drucken1Click()
                       QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize |
                       QAbstractPrintDialog::PrintCurrentPage);
     dialog.setMinMax(1, std::max(1, preview->PageCount(Context())));
+    // A tab of the dialog's options of its own.
+    auto *options = new QWidget;
+    options->setObjectName(QStringLiteral("ScannerTab"));
+    options->setWindowTitle(session.Text(Tx("Scanner")));
+    auto *column = new QVBoxLayout(options);
+    QCheckBox *readable = ScannableCheck(options);
+    column->addWidget(readable);
+    column->addStretch();
+    dialog.setOptionTabs({options});
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // The dialog may have chosen another printer or paper: the preview follows.
     PaintBox1Paint();
     if (!accepted)
         return;
+    scannable = readable->isChecked();
     if (printer->printRange() == QPrinter::CurrentPage) {
         printer->setPrintRange(QPrinter::PageRange);
         printer->setFromTo(SeiteEd->value(), SeiteEd->value());

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -69,7 +70,10 @@ private:
     TPrinterPage CurrentPrinterPage() const;
     TRenderContext Context() const;
     bool PrintInto(QPrinter &printer);
-    QString AskPdfName();
+    // "Lesbar für Scanner" for a print or export dialog, set as last chosen.
+    QCheckBox *ScannableCheck(QWidget *parent);
+    // The file name chosen, empty for none; *readable as "Lesbar für Scanner" was left.
+    QString AskPdfName(bool *readable);
     bool ExportPdf(TPdfKind kind);
     // An engine error in words of the interface language, in an error box.
     void ShowError(const QString &title, const TError &error);
@@ -86,6 +90,8 @@ private:
     // printer is installed.
     std::unique_ptr<QPrinter> printer;
     bool printerInstalled = false;
+    // "Lesbar für Scanner" as last chosen: marks and page codes on the pages.
+    bool scannable = false;
     std::unique_ptr<TPreviewPages> preview;
     int wheelRest = 0; // eighths of a degree not yet turned into a wheel step
     int zoomRest = 0;  // the same for zooming with Ctrl

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QPageRanges>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -137,6 +138,74 @@ TEST_F(PrintTest, PrintLoopPrintsTheRangeAndCopiesOfTheDialog)
         else
             EXPECT_EQ(PrintedFields(out).join(u',').toStdString(), c.printed.join(u',').toStdString()) << n;
     }
+}
+
+TEST_F(PrintTest, OverlayDrawsOverEveryPageOfCopiesOneAfterTheOther)
+{
+    TTestForm f;
+    f.Kat("A");
+    for (int i = 1; i <= 3; ++i)
+        f.Text(QStringLiteral("Feld %1").arg(i), 18, 20);
+    TPrintOverlay overlay;
+    overlay.copies = 2;
+    TPrinterPage prepared;
+    int preparedPages = 0;
+    overlay.prepare = [&](const TPageLayout &layout, const TPrinterPage &printer, TError *) {
+        preparedPages = layout.pages;
+        prepared = printer;
+        return true;
+    };
+    overlay.draw = [](QPainter &painter, int page, int copy) {
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        painter.drawText(QPoint(100, 100), QStringLiteral("Kopie %1 Seite %2").arg(copy).arg(page));
+    };
+    static const QRegularExpression stamp(QStringLiteral("Kopie \\d Seite \\d"));
+    const auto stamps = [](const QString &pdf) {
+        QStringList found;
+        for (const QString &text : PdfPageTexts(pdf))
+            found << stamp.match(text).captured() + QLatin1Char('/') + PrintedFields(pdf).value(found.size());
+        return found;
+    };
+    // Into a PDF file: every page of the first copy, then of the second.
+    QPageLayout paper;
+    PaperLayout(QStringLiteral("A4"), &paper);
+    const QString out = dir.filePath(QStringLiteral("overlay.pdf"));
+    TError error;
+    ASSERT_EQ(PrintPdfFile(out, f.Context(), paper, 300, TPdfKind::Plain, &error, &overlay), 6);
+    EXPECT_EQ(preparedPages, 3);
+    EXPECT_EQ(prepared.dpi, 300);
+    EXPECT_EQ(prepared.width, PaperPage(paper, 300).width);
+    EXPECT_EQ(stamps(out).join(u',').toStdString(),
+              "Kopie 1 Seite 1/Feld 1,Kopie 1 Seite 2/Feld 2,Kopie 1 Seite 3/Feld 3,"
+              "Kopie 2 Seite 1/Feld 1,Kopie 2 Seite 2/Feld 2,Kopie 2 Seite 3/Feld 3");
+    // Through a printer: the dialog's range and order within each copy.
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdfPrinter(printer, paper, 300);
+    const QString printed = dir.filePath(QStringLiteral("overlay-printer.pdf"));
+    printer.setOutputFileName(printed);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+    printer.setPageOrder(QPrinter::LastPageFirst);
+    EXPECT_EQ(PrintForm(printer, f.Context(), QStringLiteral("Formular drucken"), nullptr, &overlay, &error), 4);
+    EXPECT_EQ(stamps(printed).join(u',').toStdString(),
+              "Kopie 1 Seite 3/Feld 3,Kopie 1 Seite 2/Feld 2,Kopie 2 Seite 3/Feld 3,Kopie 2 Seite 2/Feld 2");
+
+    // A refusal before the first page: no file, no printer job, its reason.
+    overlay.prepare = [](const TPageLayout &, const TPrinterPage &, TError *refusal) {
+        *refusal = FileError(QString(), Tx("Auf der Seite ist kein Platz für die Scanmarken"));
+        return false;
+    };
+    const QString refused = dir.filePath(QStringLiteral("refused.pdf"));
+    error = TError();
+    EXPECT_EQ(PrintPdfFile(refused, f.Context(), paper, 300, TPdfKind::Plain, &error, &overlay), 0);
+    EXPECT_EQ(error.reason.source, QStringLiteral("Auf der Seite ist kein Platz für die Scanmarken"));
+    EXPECT_FALSE(QFile::exists(refused));
+    const QString refusedPrint = dir.filePath(QStringLiteral("refused-printer.pdf"));
+    printer.setOutputFileName(refusedPrint);
+    error = TError();
+    EXPECT_EQ(PrintForm(printer, f.Context(), QStringLiteral("Formular drucken"), nullptr, &overlay, &error), 0);
+    EXPECT_TRUE(error.Failed());
+    EXPECT_FALSE(QFile::exists(refusedPrint));
 }
 
 TEST_F(PrintTest, BackgroundAndLogoGoIntoThePdfOnce)

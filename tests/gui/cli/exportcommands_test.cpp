@@ -6,6 +6,8 @@
 #include "core/projectfile.h"
 #include "gui/cli/exportcommands.h"
 #include "language/errortext.h"
+#include "scan/pagecode.h"
+#include "tests/scan/printedpages.h"
 #include "tests/testfiles.h"
 
 #include <QDir>
@@ -55,6 +57,73 @@ TEST_F(ExportModes, ExportPdf)
     EXPECT_EQ(CmdExportPdf({a5, fdx, "--paper", "A5"}), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(PdfPages(a5), 3);
+}
+
+TEST_F(ExportModes, ScannableCopiesComeOneAfterTheOtherWithTheirNumbersInTheCode)
+{
+    const QString sample = QStringLiteral(FORMIDEX_DATA_DIR "/test.fdx");
+    struct Case {
+        QStringList options;
+        std::vector<int> copies; // of each page printed
+        int dpi;
+    };
+    const Case cases[] = {
+        {{"--scannable", "--copies", "3"}, {1, 1, 2, 2, 3, 3}, 600},
+        {{"--scannable"}, {0, 0}, 600},
+        {{"--scannable", "--printer-dpi", "300"}, {0, 0}, 300},
+    };
+    QString fingerprint;
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString out = dir.filePath(QStringLiteral("scannable%1.pdf").arg(++n));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CmdExportPdf(QStringList{out, sample} + c.options), 0) << n;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  QStringLiteral("%1: %2 pages\n").arg(out).arg(c.copies.size()).toStdString());
+        const std::vector<QImage> pages = RenderPdf(out, 150);
+        ASSERT_EQ(pages.size(), c.copies.size()) << n;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const QString text = ReadCode(pages[i]);
+            const std::optional<TPageCode> code = ParsePageCode(text);
+            ASSERT_TRUE(code.has_value()) << n << ", page " << i + 1 << ": " << text.toStdString();
+            EXPECT_EQ(code->page, int(i % 2) + 1) << n;
+            EXPECT_EQ(code->pages, 2) << n;
+            EXPECT_EQ(code->copy, c.copies[i]) << n << ", page " << i + 1;
+            EXPECT_EQ(code->printer.dpi, c.dpi) << n;
+            // The printer page the pass laid the boxes out on.
+            QPageLayout a4;
+            PaperLayout(QStringLiteral("A4"), &a4);
+            EXPECT_EQ(code->printer.width, PaperPage(a4, c.dpi).width) << n;
+            EXPECT_EQ(code->printer.height, PaperPage(a4, c.dpi).height) << n;
+            // Copies and pages of one print carry one fingerprint.
+            if (fingerprint.isEmpty())
+                fingerprint = code->fingerprint;
+            if (c.dpi == 600)
+                EXPECT_EQ(code->fingerprint, fingerprint) << n;
+            else
+                EXPECT_NE(code->fingerprint, fingerprint) << "another printer page lays the boxes out anew";
+        }
+    }
+
+    // Margins too narrow: no file, and the margin and millimetres it needs.
+    TTestForm f;
+    f.settings = PlainSettings();
+    f.Kat(QStringLiteral("Fragen"));
+    f.Check(QStringLiteral("Frage"), 0.5);
+    const QString narrow = Save(f, "narrow.fdx");
+    const QString out = dir.filePath(QStringLiteral("narrow.pdf"));
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CmdExportPdf({out, narrow, "--scannable"}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().empty());
+    EXPECT_NE(err.find("der untere Rand zu schmal: nötig sind mindestens 18 mm"), std::string::npos) << err;
+    EXPECT_FALSE(QFile::exists(out));
+    // Copy numbers without the page code that carries them.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CmdExportPdf({out, sample, "--copies", "2"}), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--copies gilt nur mit --scannable"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(ExportModes, ErrorsNameTheFileAndFail)

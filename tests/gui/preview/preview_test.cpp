@@ -8,16 +8,20 @@
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
 #include "layout/startup.h"
+#include "scan/pagecode.h"
 #include "tests/gui/main/windowfixture.h"
+#include "tests/scan/printedpages.h"
 #include "tests/testfiles.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +47,7 @@ private slots:
     void pdfExport_data();
     void pdfExport();
     void fillableExportFollowsPdfExport();
+    void readableForScannersInTheExportAndPrintDialogs();
 };
 
 void PreviewTest::initTestCase()
@@ -353,6 +358,101 @@ void PreviewTest::fillableExportFollowsPdfExport()
              QString("AlsausfuellbaresPDFexportieren1"));
     QCOMPARE(Ctl<QAction>(w, "AlsausfuellbaresPDFexportieren1")->text(),
              QString("Als ausfüllbares PDF exportieren..."));
+}
+
+// "Lesbar für Scanner" of a dialog, found as a user finds it.
+QCheckBox *ReadableCheck(QWidget *dialog) { return dialog->findChild<QCheckBox *>(QStringLiteral("LesbarCheck")); }
+
+void VerifyNamed(QCheckBox *check)
+{
+    QVERIFY(check);
+    QCOMPARE(check->text(), QStringLiteral("Lesbar für Scanner"));
+    QCOMPARE(check->accessibleName(), QStringLiteral("Lesbar für Scanner"));
+}
+
+// The page code of the first page of a PDF.
+std::optional<TPageCode> FirstPageCode(const QString &pdf)
+{
+    const std::vector<QImage> pages = RenderPdf(pdf, 150);
+    return pages.empty() ? std::nullopt : ParsePageCode(ReadCode(pages.front()));
+}
+
+// The print dialog's file, as a user types it in the dialog.
+void PrintToFile(QWidget *dialog, const QString &path)
+{
+    auto *print = qobject_cast<QPrintDialog *>(dialog);
+    QVERIFY(print);
+    auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    QVERIFY(file);
+    file->setText(path);
+}
+
+void PreviewTest::readableForScannersInTheExportAndPrintDialogs()
+{
+    TWindowFixture f;
+    TMainForm &w = f.Window();
+    QVERIFY(w.OpenFileWithName(f.SampleCopy()));
+    // The export dialog: not set at first; set, the file gets the codes.
+    const QString exported = f.Path("lesbar.pdf");
+    TModalScript exportScript;
+    exportScript.Then([exported](QWidget *dialog) {
+        QCheckBox *check = ReadableCheck(dialog);
+        VerifyNamed(check);
+        QVERIFY(!check->isChecked());
+        check->click();
+        qobject_cast<QFileDialog *>(dialog)->selectFile(exported);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    Ctl<QAction>(w, "AlsPDFexportieren1")->trigger();
+    WaitFor(exportScript);
+    QCOMPARE(exportScript.Unexpected(), 0);
+    QCOMPARE(PdfPages(exported), 2);
+    const std::optional<TPageCode> code = FirstPageCode(exported);
+    QVERIFY(code.has_value());
+    QCOMPARE(code->page, 1);
+    QCOMPARE(code->pages, 2);
+    QCOMPARE(code->copy, 0);
+
+    // The print dialog remembers it; margins too narrow print nothing and say
+    // which margin needs how much.
+    w.Session().Settings().UntenEd = 2;
+    w.Session().Settings().ObenEd = 2;
+    w.Session().Settings().LinksEd = w.Session().Settings().RechtsEd = 4;
+    w.Session().AnnounceChanged();
+    const QString refused = f.Path("schmal.pdf");
+    TMessageSeen error;
+    TModalScript refusedScript;
+    refusedScript.Then([refused](QWidget *dialog) {
+        QCheckBox *check = ReadableCheck(dialog);
+        VerifyNamed(check);
+        QVERIFY(check->isChecked());
+        PrintToFile(dialog, refused);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    refusedScript.Then(Answer(QMessageBox::Ok, &error));
+    Ctl<QAction>(w, "Drucken1")->trigger();
+    WaitFor(refusedScript);
+    QCOMPARE(refusedScript.Unexpected(), 0);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QVERIFY2(error.text.contains(QStringLiteral("Rand zu schmal")), qPrintable(error.text));
+    QVERIFY2(error.text.contains(QStringLiteral("mm")), qPrintable(error.text));
+    QVERIFY(!QFile::exists(refused));
+
+    // Unset in the print dialog: the pages print without codes.
+    const QString plain = f.Path("ohne.pdf");
+    TModalScript plainScript;
+    plainScript.Then([plain](QWidget *dialog) {
+        QCheckBox *check = ReadableCheck(dialog);
+        QVERIFY(check);
+        check->click();
+        PrintToFile(dialog, plain);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    Ctl<QAction>(w, "Drucken1")->trigger();
+    WaitFor(plainScript);
+    QCOMPARE(plainScript.Unexpected(), 0);
+    QCOMPARE(PdfPages(plain), 2);
+    QVERIFY(!FirstPageCode(plain).has_value());
 }
 
 QTEST_MAIN(PreviewTest)
