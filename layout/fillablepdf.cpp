@@ -147,8 +147,10 @@ std::vector<TPdfCategory> PdfFormFields(const TFormDocument &doc, const TPageLay
         if (!categoryIndex.contains(e.category)) {
             const QString katName = kat->name ? WStr(kat->name) : QString();
             categoryIndex.insert(e.category, categories.size());
-            categories.push_back(TPdfCategory{
-                Unique(PartialName(katName, QStringLiteral("Kategorie")), categoryNames), OneLine(katName), {}});
+            categories.push_back(TPdfCategory{Unique(PartialName(katName, QStringLiteral("Kategorie")), categoryNames),
+                                              OneLine(katName),
+                                              {},
+                                              e.category});
             fieldNames.emplace_back();
             group = nullptr;
         }

@@ -45,6 +45,7 @@ struct TPdfCategory {
     QString name; // partial name, unique in the form
     QString tooltip;
     std::vector<TPdfField> fields;
+    int32_t category = -1; // its index in the document
 };
 
 // Export values are PDF names, which readers cut or warn about beyond 127

@@ -70,7 +70,7 @@ TPageRenderer::TPageRenderer(const TRenderContext &ctx, const TPageLayout &layou
 {
 }
 
-bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
+void TPageRenderer::Measure(QPainter &canvas)
 {
     // A new canvas may come at the address of the last one: its resolution
     // tells them apart where it matters.
@@ -80,6 +80,20 @@ bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
         measuredDevice = canvas.device();
         measuredDpi = dpi;
     }
+}
+
+void TPageRenderer::DrawDecoration(QPainter &canvas, int Page)
+{
+    Measure(canvas);
+    canvas.save();
+    canvas.setBackgroundMode(Qt::TransparentMode);
+    BeginPage(canvas, Page, Page);
+    canvas.restore();
+}
+
+bool TPageRenderer::DrawPage(QPainter &canvas, int Page)
+{
+    Measure(canvas);
     canvas.save();
     // Drawn at its own pixels a page is exact without blending; scaled down
     // (the preview), lines thinner than a screen pixel would come and go

@@ -43,8 +43,13 @@ public:
                   bool Printing);
     // Draws page `Page` (from 1); true when the form has more pages.
     bool DrawPage(QPainter &canvas, int Page);
+    // Draws the dress of page `Page` alone (background, header, footer with
+    // its page number, frame), for pages of other content that belong to
+    // the form.
+    void DrawDecoration(QPainter &canvas, int Page);
 
 private:
+    void Measure(QPainter &canvas);
     void BeginPage(QPainter &canvas, int page, int Page);
     void Background(QPainter &canvas);
     void Header(QPainter &canvas);

@@ -12,6 +12,9 @@ std::vector<TAnswerColumn> AnswerColumns(const TFormDocument &doc, const TPageLa
             case TPdfFieldKind::Radio: column.kind = TAnswerKind::Choice; break;
             }
             column.name = category.name + QLatin1Char('.') + field.name;
+            column.category = category.category;
+            if (column.kind != TAnswerKind::Choice)
+                column.label = field.tooltip;
             for (const TPdfWidget &widget : field.widgets)
                 column.boxes.push_back(TAnswerBox{widget.page, QRectF(widget.x, widget.y, widget.w, widget.h),
                                                   widget.label, widget.value});

@@ -26,6 +26,8 @@ struct TAnswerColumn {
     TAnswerKind kind = TAnswerKind::Check;
     QString name; // "Kategorie.Feld", as the fillable PDF's field
     std::vector<TAnswerBox> boxes;
+    int category = -1; // its category's index in the document
+    QString label;     // Check, Text: the field's label on one line
 };
 
 // The columns of a laid-out form in form order, from PdfFormFields.

@@ -15,11 +15,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-// The translation table the window would use, in the language it would
-// show, so an error reads the same on the command line as in its box. None
-// before the start-up has chosen the data folder: the German texts then.
 TTranslation *MessageTable()
 {
     static std::unique_ptr<TTranslation> table;
@@ -35,6 +30,8 @@ TTranslation *MessageTable()
     }
     return table.get();
 }
+
+namespace {
 
 // A text of the command line's own in the interface language.
 QString Say(const TText &text) { return TextOf(text, MessageTable()); }
@@ -112,6 +109,11 @@ const TMode kModes[] = {
      {"paper", "printer-dpi", "overlay", "threads"},
      "gescannte Seiten (PNG, JPEG, TIFF, PDF) des Formulars lesen: die Antworten in OUT.csv, was zu prüfen ist in "
      "OUT.pruefen.csv"},
+    {"report",
+     "REPORT.pdf FORM.fdx ANSWERS.csv",
+     3,
+     {"paper", "printer-dpi"},
+     "der Bericht der Antworten einer Tabelle: je Frage ein Diagramm mit Anzahl und Anteil"},
 };
 
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
@@ -282,6 +284,18 @@ bool WantsNoWindow(int argc, char **argv)
         if (arg == QLatin1String("--"))
             return false;
         if (IsOption(arg) && (arg.startsWith(QLatin1String("--")) || ours.contains(OptionName(arg))))
+            return true;
+    }
+    return false;
+}
+
+bool WantsCharts(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--"))
+            return false;
+        if (IsOption(arg) && OptionName(arg) == QLatin1String("report"))
             return true;
     }
     return false;

@@ -9,11 +9,16 @@
 
 #include <optional>
 
+class TTranslation;
+
 // True when the raw arguments, before the application object takes Qt's own
 // options out, ask for no window: a mode, the help, the version or any option
 // written with two dashes. Qt's options for the window take one dash
 // (-platform, -style).
 bool WantsNoWindow(int argc, char **argv);
+// True when the raw arguments ask for the report, whose charts (Qt Charts)
+// need the widget application even without a window.
+bool WantsCharts(int argc, char **argv);
 
 // What the arguments ask for.
 struct TCommandLine {
@@ -55,6 +60,11 @@ struct TModeOptions {
 // papers it knows), or a wrong number of file names (then with the mode's
 // usage line).
 bool ParseModeArguments(const QString &mode, const QStringList &args, TModeOptions &options);
+
+// The translation table the window would use, in the language it would
+// show, so a text reads the same on the command line as in the window. None
+// before the start-up has chosen the data folder: the German texts then.
+TTranslation *MessageTable();
 
 // An engine error on standard error, put into words as the window shows it.
 void PrintError(const TError &error);

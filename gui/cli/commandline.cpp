@@ -15,6 +15,7 @@ struct TModeRun {
 const TModeRun kRuns[] = {
     {"export-pdf", CmdExportPdf}, {"export-png", CmdExportPng}, {"layout-json", CmdLayoutJson},
     {"to-json", CmdToJson},       {"from-json", CmdFromJson},   {"read-scans", CmdReadScansLauncher},
+    {"report", CmdReport},
 };
 
 } // namespace

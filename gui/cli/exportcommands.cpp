@@ -1,5 +1,6 @@
 // The export modes of the command line: the print loop into a PDF, the
-// preview into PNG files and the layout pass as JSON.
+// preview into PNG files, the layout pass as JSON and the report of a
+// survey's answers.
 
 #include "gui/cli/exportcommands.h"
 
@@ -7,14 +8,19 @@
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "gui/cli/arguments.h"
+#include "gui/scan/resultreport.h"
 #include "layout/fillablepdf.h"
 #include "layout/pagepictures.h"
 #include "layout/previewpages.h"
 #include "layout/printjob.h"
 #include "scan/scanprint.h"
+#include "scan/results.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -62,6 +68,47 @@ bool PreviewSize(const TPrinterPage &printer, const TModeOptions &o, int &W, int
         return true;
     PrintError(Tx("die Seite wird bei %1 dpi und Zoom %2 leer", {QString::number(o.dpi), QString::number(o.zoom)}));
     return false;
+}
+
+// The whole of a file the user named; false after naming it and the reason.
+bool ReadWholeFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        PrintError(FileError(path, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()})));
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        PrintError(FileError(path, Tx("Die Datei kann nicht gelesen werden: %1", {file.errorString()})));
+        return false;
+    }
+    return true;
+}
+
+// The answers listed for a look by hand, in the list the reading writes
+// beside its table (ANSWERS.pruefen.csv); none without that list.
+bool CheckedByHand(const QString &tablePath, int &count)
+{
+    QString list = tablePath;
+    if (list.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        list.chop(4);
+    list += QStringLiteral(".pruefen.csv");
+    count = 0;
+    if (!QFileInfo(list).isFile())
+        return true;
+    QByteArray bytes;
+    if (!ReadWholeFile(list, bytes))
+        return false;
+    std::vector<QStringList> records;
+    TText reason;
+    if (!ParseCsv(bytes, &records, &reason)) {
+        PrintError(FileError(list, reason));
+        return false;
+    }
+    // Below its header row.
+    count = std::max(0, int(records.size()) - 1);
+    return true;
 }
 
 } // namespace
@@ -150,4 +197,51 @@ int CmdLayoutJson(const QStringList &args)
     TTextMeasurer measurer(&measure);
     TPictureCache pictures(form.doc.afilename);
     return WriteStandardOutput(LayoutJson(LayoutForm(form.doc, form.settings, input, measurer, pictures))) ? 0 : 1;
+}
+
+int CmdReport(const QStringList &args)
+{
+    TModeOptions o;
+    if (!ParseModeArguments(QStringLiteral("report"), args, o))
+        return 2;
+    const QString &out = o.files[0];
+    const QString &tablePath = o.files[2];
+    TLoadedForm form;
+    QPageLayout paper;
+    TPrinterPage page;
+    if (!PrinterPage(o, paper, page) || !LoadForm(o.files[1], form))
+        return 1;
+    // The pass of the print at the printer's resolution, as --export-pdf
+    // lays the form out: the columns of the table are named from it.
+    const TRenderContext ctx = form.Context(page);
+    QImage measure = MakeCanvasImage(1, 1, o.printerDpi);
+    TTextMeasurer measurer(&measure);
+    TPictureCache pictures(form.doc.afilename);
+    const TPageLayout layout =
+        LayoutForm(form.doc, form.settings, TLayoutInput{page, o.printerDpi, 100}, measurer, pictures);
+    const std::vector<TAnswerColumn> columns = AnswerColumns(form.doc, layout);
+
+    QByteArray csv;
+    if (!ReadWholeFile(tablePath, csv))
+        return 1;
+    std::vector<TCopyAnswers> copies;
+    TText reason;
+    if (!ReadAnswerTable(csv, columns, &copies, &reason)) {
+        PrintError(FileError(tablePath, reason));
+        return 1;
+    }
+    TReportFacts facts;
+    facts.pagesPerCopy = layout.pages;
+    if (!CheckedByHand(tablePath, facts.checkedByHand))
+        return 1;
+    const TSurveyResults results = CountResults(columns, copies, kReportSamples);
+    TError error;
+    const int pages = WriteResultReport(out, ctx, layout, paper, columns, results, facts,
+                                        QFileInfo(tablePath).absolutePath(), MessageTable(), &error);
+    if (pages == 0) {
+        PrintError(error);
+        return 1;
+    }
+    std::printf("%s: %d pages, %d copies\n", out.toUtf8().constData(), pages, results.copies);
+    return 0;
 }

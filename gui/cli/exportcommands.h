@@ -9,3 +9,5 @@
 int CmdExportPdf(const QStringList &args);
 int CmdExportPng(const QStringList &args);  // PREFIX FILE.fdx [--page N] [--zoom Z] [--dpi N]
 int CmdLayoutJson(const QStringList &args); // FILE.fdx [--zoom Z] [--dpi N] [--paper ...] [--printer-dpi N]
+// REPORT.pdf FORM.fdx ANSWERS.csv [--paper ...] [--printer-dpi N]; its charts need the widget application.
+int CmdReport(const QStringList &args);

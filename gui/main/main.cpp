@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -16,10 +17,13 @@ int main(int argc, char **argv)
         // The modes draw and measure text but need no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app(argc, argv);
+        // Qt Charts draws the report's charts as graphics widgets.
+        const std::unique_ptr<QGuiApplication> app = WantsCharts(argc, argv)
+                                                         ? std::make_unique<QApplication>(argc, argv)
+                                                         : std::make_unique<QGuiApplication>(argc, argv);
         StartUp();
         QString windowFile;
-        if (const std::optional<int> code = RunCommandLine(app.arguments(), windowFile))
+        if (const std::optional<int> code = RunCommandLine(app->arguments(), windowFile))
             return *code;
         // Only Qt's own options were left: written with two dashes, they
         // looked like a mode.

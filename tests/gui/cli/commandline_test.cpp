@@ -116,8 +116,8 @@ TEST(CommandLine, HelpListsEveryModeAndOptionAndVersionNamesTheProgram)
         EXPECT_TRUE(r.err.empty());
         for (const char *listed :
              {"--export-pdf OUT.pdf FILE.fdx", "--export-png PREFIX FILE.fdx", "--layout-json FILE.fdx",
-              "--to-json FILE.fdx", "--from-json FORM.json OUT.fdx", "--paper", "--printer-dpi", "--page", "--zoom",
-              "--dpi", "--fillable", "--version", "-platform"})
+              "--to-json FILE.fdx", "--from-json FORM.json OUT.fdx", "--report REPORT.pdf FORM.fdx ANSWERS.csv",
+              "--paper", "--printer-dpi", "--page", "--zoom", "--dpi", "--fillable", "--version", "-platform"})
             EXPECT_NE(r.out.find(listed), std::string::npos) << help << " lacks " << listed;
     }
     for (const char *version : {"--version", "-v"}) {
