@@ -1,0 +1,184 @@
+// The review window from end to end on scans of a real print: the form is
+// printed by `formidex --export-pdf --scannable --copies 3`, drawn by
+// pdftoppm, filled in with a pen, with three mistakes a person corrects in
+// the window: a box ticked by mistake, a box left empty, a single-answer run
+// with two choices. The window reads the scans on its thread, its table as
+// read is the command line's to the byte, and corrected it is the truth.
+
+#include "gui/cli/readscans.h"
+#include "gui/scan/scanreading.h"
+#include "gui/scan/scanreview.h"
+#include "../../scan/printedpages.h"
+#include "../../scan/scanfixture.h"
+
+#include <QChartView>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int Column(const TReadResult &result, const char *name)
+{
+    for (size_t c = 0; c < result.columns.size(); ++c)
+        if (result.columns[c].name == QLatin1String(name))
+            return int(c);
+    return -1;
+}
+
+} // namespace
+
+class ScanReviewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsCorrectsAndSavesTheTruth();
+
+private:
+    QTemporaryDir dir;
+};
+
+void ScanReviewTest::readsCorrectsAndSavesTheTruth()
+{
+    QVERIFY(dir.isValid());
+    TTestForm form;
+    QuestionnaireForm(form);
+    const QString formPath = form.SaveAs(dir.filePath(QStringLiteral("form.fdx")));
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    QProcess print;
+    print.start(QStringLiteral(FORMIDEX_PROGRAM), {QStringLiteral("--export-pdf"), pdf, formPath,
+                                                  QStringLiteral("--scannable"), QStringLiteral("--copies"),
+                                                  QStringLiteral("3")});
+    QVERIFY(print.waitForFinished(120000));
+    QCOMPARE(print.exitCode(), 0);
+    constexpr int dpi = 300;
+    std::vector<QImage> pages = RenderPdf(pdf, dpi);
+    QCOMPARE(int(pages.size()), 6);
+
+    const TPrintedForm printed(form.Context());
+    const auto column = [&](const char *name) {
+        for (size_t c = 0; c < printed.Columns().size(); ++c)
+            if (printed.Columns()[c].name == QLatin1String(name))
+                return int(c);
+        return -1;
+    };
+    const int member = column("Person.Mitglied"), news = column("Person.Newsletter"),
+              choice = column("Person.Auswahl"), again = column("Besuch.wieder"), choice2 = column("Besuch.Auswahl");
+    // Copy 1: the newsletter ticked by mistake.
+    printed.Fill(pages[0], dpi, member, 0, TPen::Tick);
+    printed.Fill(pages[0], dpi, news, 0, TPen::Cross);
+    printed.Fill(pages[0], dpi, choice, 1, TPen::Cross);
+    printed.Fill(pages[1], dpi, again, 0, TPen::Cross);
+    printed.Fill(pages[1], dpi, choice2, 0, TPen::Tick);
+    // Copy 2: "ja" and "nein" both crossed; "ja" is meant.
+    printed.Fill(pages[2], dpi, news, 0, TPen::Tick);
+    printed.Fill(pages[2], dpi, choice, 0, TPen::Cross);
+    printed.Fill(pages[2], dpi, choice, 1, TPen::Cross);
+    printed.Fill(pages[3], dpi, choice2, 1, TPen::Cross);
+    // Copy 3: "wieder" meant but left empty.
+    printed.Fill(pages[4], dpi, member, 0, TPen::Tick);
+    printed.Fill(pages[4], dpi, news, 0, TPen::Cross);
+    printed.Fill(pages[4], dpi, choice, 2, TPen::Cross);
+    printed.Fill(pages[5], dpi, choice2, 0, TPen::Solid);
+    QStringList scans;
+    // In another order than printed, as a stack gets shuffled.
+    for (int i : {3, 0, 5, 1, 2, 4}) {
+        scans << dir.filePath(QStringLiteral("scan-%1.png").arg(i));
+        QVERIFY(pages[size_t(i)].save(scans.back(), "PNG"));
+    }
+
+    TScanReview window;
+    TError error;
+    QVERIFY(window.OpenForm(formPath, &error));
+    window.show();
+    window.ReadFiles(scans);
+    QVERIFY(window.Reading());
+    QVERIFY(window.findChild<TScanProgressDialog *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Reading(), 120000);
+    const TReadResult &result = window.Result();
+    QCOMPARE(int(result.copies.size()), 3);
+    QCOMPARE(result.pagesRead, 6);
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("CopyList"))->count(), 3);
+    QCOMPARE(window.ToCheck(1), 1);
+    QCOMPARE(Column(result, "Person.Auswahl"), choice);
+
+    // As read, the table and the review list are the command line's.
+    QVERIFY(window.SaveTable(dir.filePath(QStringLiteral("read.csv")), &error));
+    QProcess cli;
+    cli.start(QStringLiteral(FORMIDEX_PROGRAM),
+              QStringList{QStringLiteral("--read-scans"), dir.filePath(QStringLiteral("cli.csv")), formPath} + scans);
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(Bytes(dir.filePath(QStringLiteral("read.csv"))), Bytes(dir.filePath(QStringLiteral("cli.csv"))));
+    QCOMPARE(Bytes(dir.filePath(QStringLiteral("read.pruefen.csv"))),
+             Bytes(dir.filePath(QStringLiteral("cli.pruefen.csv"))));
+    QVERIFY(!window.HasUnsavedCorrections());
+
+    // F8 goes to the one answer listed: copy 2's two choices.
+    auto *table = window.findChild<QTableWidget *>(QStringLiteral("AnswerTable"));
+    window.ShowCopy(0);
+    QTest::keyClick(&window, Qt::Key_F8);
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("CopyList"))->currentRow(), 1);
+    QCOMPARE(table->currentRow(), choice);
+
+    // A click on "ja" takes it as the choice.
+    auto *view = window.findChild<TScanPageView *>();
+    QVERIFY(view);
+    QRect box = view->BoxRect(choice, 0);
+    QVERIFY(!box.isEmpty());
+    QTest::mouseClick(view, Qt::LeftButton, {}, box.center());
+    QCOMPARE(result.copies[1].values[size_t(choice)], QStringLiteral("ja"));
+    QCOMPARE(window.ToCheck(1), 0);
+    QCOMPARE(table->item(choice, 3)->text().isEmpty(), false);
+
+    // A click on copy 1's newsletter flips it off.
+    window.ShowCopy(0);
+    window.SelectAnswer(news);
+    box = view->BoxRect(news, 0);
+    QVERIFY(!box.isEmpty());
+    QTest::mouseClick(view, Qt::LeftButton, {}, box.center());
+    QCOMPARE(result.copies[0].values[size_t(news)], QStringLiteral("0"));
+
+    // Space on copy 3's "wieder" flips it on; undo takes it back, redo again.
+    window.ShowCopy(2);
+    window.SelectAnswer(again);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(result.copies[2].values[size_t(again)], QStringLiteral("1"));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(result.copies[2].values[size_t(again)], QStringLiteral("0"));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(result.copies[2].values[size_t(again)], QStringLiteral("1"));
+    QVERIFY(window.HasUnsavedCorrections());
+
+    // The results tab counts the corrected answers.
+    window.findChild<QTabWidget *>(QStringLiteral("ReviewTabs"))->setCurrentIndex(1);
+    QVERIFY(!window.findChildren<QChartView *>().isEmpty());
+
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    QVERIFY(window.SaveTable(out, &error));
+    QVERIFY(!window.HasUnsavedCorrections());
+    QCOMPARE(Bytes(out).toStdString(),
+             std::string("Kopie,Person.Mitglied,Person.Newsletter,Person.Auswahl,Person.Name,Besuch.Anmerkung,"
+                         "Besuch.wieder,Besuch.Auswahl\r\n"
+                         "1,1,0,nein,,,1,gut\r\n"
+                         "2,0,1,ja,,,0,schlecht\r\n"
+                         "3,1,1,vielleicht,,,1,gut\r\n"));
+    // The answer listed keeps its row in the review list, with its value as corrected.
+    QVERIFY(QString::fromUtf8(Bytes(ReviewTablePath(out))).contains(QStringLiteral("\r\n2,1,Person.Auswahl,ja,")));
+
+    const QString report = dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(window.WriteReport(report, &error));
+    QVERIFY(Bytes(report).startsWith("%PDF"));
+}
+
+QTEST_MAIN(ScanReviewTest)
+#include "scanreview_test.moc"
