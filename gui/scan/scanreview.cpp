@@ -367,6 +367,8 @@ TScanReview::TScanReview(QWidget *parent) : QMainWindow(parent)
     previousAction =
         item(edit, "PreviousAction", Tx("Vorige zu prüfende Antwort"), QKeySequence(Qt::SHIFT | Qt::Key_F8));
     checkedAction = item(edit, "CheckedAction", Tx("Als geprüft markieren"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    // Both ways of redoing that desktops use, whatever the platform's default.
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
     connect(undoAction, &QAction::triggered, &undo, &QUndoStack::undo);

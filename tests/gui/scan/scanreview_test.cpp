@@ -5,18 +5,20 @@
 // with two choices. The window reads the scans on its thread, its table as
 // read is the command line's to the byte, and corrected it is the truth.
 
+#include "../../scan/printedpages.h"
+#include "../../scan/scanfixture.h"
 #include "gui/cli/readscans.h"
 #include "gui/scan/scanreading.h"
 #include "gui/scan/scanreview.h"
-#include "../../scan/printedpages.h"
-#include "../../scan/scanfixture.h"
+#include "layout/startup.h"
 
 #include <QChartView>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -49,14 +51,16 @@ private:
 void ScanReviewTest::readsCorrectsAndSavesTheTruth()
 {
     QVERIFY(dir.isValid());
+    // The designer's data folder and so its language, as formidex-scan takes it.
+    StartUp(QFileInfo(QStringLiteral(FORMIDEX_PROGRAM)).absolutePath());
     TTestForm form;
     QuestionnaireForm(form);
     const QString formPath = form.SaveAs(dir.filePath(QStringLiteral("form.fdx")));
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     QProcess print;
-    print.start(QStringLiteral(FORMIDEX_PROGRAM), {QStringLiteral("--export-pdf"), pdf, formPath,
-                                                  QStringLiteral("--scannable"), QStringLiteral("--copies"),
-                                                  QStringLiteral("3")});
+    print.start(QStringLiteral(FORMIDEX_PROGRAM),
+                {QStringLiteral("--export-pdf"), pdf, formPath, QStringLiteral("--scannable"),
+                 QStringLiteral("--copies"), QStringLiteral("3")});
     QVERIFY(print.waitForFinished(120000));
     QCOMPARE(print.exitCode(), 0);
     constexpr int dpi = 300;
@@ -70,8 +74,8 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
                 return int(c);
         return -1;
     };
-    const int member = column("Person.Mitglied"), news = column("Person.Newsletter"),
-              choice = column("Person.Auswahl"), again = column("Besuch.wieder"), choice2 = column("Besuch.Auswahl");
+    const int member = column("Person.Mitglied"), news = column("Person.Newsletter"), choice = column("Person.Auswahl"),
+              again = column("Besuch.wieder"), choice2 = column("Besuch.Auswahl");
     // Copy 1: the newsletter ticked by mistake.
     printed.Fill(pages[0], dpi, member, 0, TPen::Tick);
     printed.Fill(pages[0], dpi, news, 0, TPen::Cross);
@@ -87,7 +91,7 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     printed.Fill(pages[4], dpi, member, 0, TPen::Tick);
     printed.Fill(pages[4], dpi, news, 0, TPen::Cross);
     printed.Fill(pages[4], dpi, choice, 2, TPen::Cross);
-    printed.Fill(pages[5], dpi, choice2, 0, TPen::Solid);
+    printed.Fill(pages[5], dpi, choice2, 0, TPen::Cross);
     QStringList scans;
     // In another order than printed, as a stack gets shuffled.
     for (int i : {3, 0, 5, 1, 2, 4}) {
@@ -99,6 +103,8 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     TError error;
     QVERIFY(window.OpenForm(formPath, &error));
     window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     window.ReadFiles(scans);
     QVERIFY(window.Reading());
     QVERIFY(window.findChild<TScanProgressDialog *>());
@@ -125,7 +131,9 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     // F8 goes to the one answer listed: copy 2's two choices.
     auto *table = window.findChild<QTableWidget *>(QStringLiteral("AnswerTable"));
     window.ShowCopy(0);
-    QTest::keyClick(&window, Qt::Key_F8);
+    QApplication::setActiveWindow(&window);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F8);
     QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("CopyList"))->currentRow(), 1);
     QCOMPARE(table->currentRow(), choice);
 
@@ -153,9 +161,9 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Space);
     QCOMPARE(result.copies[2].values[size_t(again)], QStringLiteral("1"));
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(result.copies[2].values[size_t(again)], QStringLiteral("0"));
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(result.copies[2].values[size_t(again)], QStringLiteral("1"));
     QVERIFY(window.HasUnsavedCorrections());
 
@@ -166,12 +174,12 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     const QString out = dir.filePath(QStringLiteral("out.csv"));
     QVERIFY(window.SaveTable(out, &error));
     QVERIFY(!window.HasUnsavedCorrections());
-    QCOMPARE(Bytes(out).toStdString(),
-             std::string("Kopie,Person.Mitglied,Person.Newsletter,Person.Auswahl,Person.Name,Besuch.Anmerkung,"
-                         "Besuch.wieder,Besuch.Auswahl\r\n"
-                         "1,1,0,nein,,,1,gut\r\n"
-                         "2,0,1,ja,,,0,schlecht\r\n"
-                         "3,1,1,vielleicht,,,1,gut\r\n"));
+    QCOMPARE(QString::fromUtf8(Bytes(out)),
+             QStringLiteral("Kopie,Person.Mitglied,Person.Newsletter,Person.Auswahl,Person.Name,Besuch.Anmerkung,"
+                            "Besuch.wieder,Besuch.Auswahl\r\n"
+                            "1,1,0,nein,,,1,gut\r\n"
+                            "2,0,1,ja,,,0,schlecht\r\n"
+                            "3,1,1,vielleicht,,,1,gut\r\n"));
     // The answer listed keeps its row in the review list, with its value as corrected.
     QVERIFY(QString::fromUtf8(Bytes(ReviewTablePath(out))).contains(QStringLiteral("\r\n2,1,Person.Auswahl,ja,")));
 
