@@ -5,12 +5,12 @@
 // with two choices. The window reads the scans on its thread, its table as
 // read is the command line's to the byte, and corrected it is the truth.
 
-#include "../../scan/printedpages.h"
 #include "../../scan/scanfixture.h"
 #include "gui/cli/readscans.h"
 #include "gui/scan/scanreading.h"
 #include "gui/scan/scanreview.h"
 #include "layout/startup.h"
+#include "reviewscans.h"
 
 #include <QChartView>
 #include <QFile>
@@ -53,20 +53,13 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     QVERIFY(dir.isValid());
     // The designer's data folder and so its language, as formidex-scan takes it.
     StartUp(QFileInfo(QStringLiteral(FORMIDEX_PROGRAM)).absolutePath());
+    TReviewScans made;
+    QString reason;
+    QVERIFY2(MakeReviewScans(QStringLiteral(FORMIDEX_PROGRAM), dir.path(), false, &made, &reason), qPrintable(reason));
+    const QString &formPath = made.form;
+    const QStringList &scans = made.scans;
     TTestForm form;
     QuestionnaireForm(form);
-    const QString formPath = form.SaveAs(dir.filePath(QStringLiteral("form.fdx")));
-    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
-    QProcess print;
-    print.start(QStringLiteral(FORMIDEX_PROGRAM),
-                {QStringLiteral("--export-pdf"), pdf, formPath, QStringLiteral("--scannable"),
-                 QStringLiteral("--copies"), QStringLiteral("3")});
-    QVERIFY(print.waitForFinished(120000));
-    QCOMPARE(print.exitCode(), 0);
-    constexpr int dpi = 300;
-    std::vector<QImage> pages = RenderPdf(pdf, dpi);
-    QCOMPARE(int(pages.size()), 6);
-
     const TPrintedForm printed(form.Context());
     const auto column = [&](const char *name) {
         for (size_t c = 0; c < printed.Columns().size(); ++c)
@@ -74,30 +67,7 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
                 return int(c);
         return -1;
     };
-    const int member = column("Person.Mitglied"), news = column("Person.Newsletter"), choice = column("Person.Auswahl"),
-              again = column("Besuch.wieder"), choice2 = column("Besuch.Auswahl");
-    // Copy 1: the newsletter ticked by mistake.
-    printed.Fill(pages[0], dpi, member, 0, TPen::Tick);
-    printed.Fill(pages[0], dpi, news, 0, TPen::Cross);
-    printed.Fill(pages[0], dpi, choice, 1, TPen::Cross);
-    printed.Fill(pages[1], dpi, again, 0, TPen::Cross);
-    printed.Fill(pages[1], dpi, choice2, 0, TPen::Tick);
-    // Copy 2: "ja" and "nein" both crossed; "ja" is meant.
-    printed.Fill(pages[2], dpi, news, 0, TPen::Tick);
-    printed.Fill(pages[2], dpi, choice, 0, TPen::Cross);
-    printed.Fill(pages[2], dpi, choice, 1, TPen::Cross);
-    printed.Fill(pages[3], dpi, choice2, 1, TPen::Cross);
-    // Copy 3: "wieder" meant but left empty.
-    printed.Fill(pages[4], dpi, member, 0, TPen::Tick);
-    printed.Fill(pages[4], dpi, news, 0, TPen::Cross);
-    printed.Fill(pages[4], dpi, choice, 2, TPen::Cross);
-    printed.Fill(pages[5], dpi, choice2, 0, TPen::Cross);
-    QStringList scans;
-    // In another order than printed, as a stack gets shuffled.
-    for (int i : {3, 0, 5, 1, 2, 4}) {
-        scans << dir.filePath(QStringLiteral("scan-%1.png").arg(i));
-        QVERIFY(pages[size_t(i)].save(scans.back(), "PNG"));
-    }
+    const int news = column("Person.Newsletter"), choice = column("Person.Auswahl"), again = column("Besuch.wieder");
 
     TScanReview window;
     TError error;
@@ -174,12 +144,7 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     const QString out = dir.filePath(QStringLiteral("out.csv"));
     QVERIFY(window.SaveTable(out, &error));
     QVERIFY(!window.HasUnsavedCorrections());
-    QCOMPARE(QString::fromUtf8(Bytes(out)),
-             QStringLiteral("Kopie,Person.Mitglied,Person.Newsletter,Person.Auswahl,Person.Name,Besuch.Anmerkung,"
-                            "Besuch.wieder,Besuch.Auswahl\r\n"
-                            "1,1,0,nein,,,1,gut\r\n"
-                            "2,0,1,ja,,,0,schlecht\r\n"
-                            "3,1,1,vielleicht,,,1,gut\r\n"));
+    QCOMPARE(QString::fromUtf8(Bytes(out)), QString::fromUtf8(ReviewScansTruth()));
     // The answer listed keeps its row in the review list, with its value as corrected.
     QVERIFY(QString::fromUtf8(Bytes(ReviewTablePath(out))).contains(QStringLiteral("\r\n2,1,Person.Auswahl,ja,")));
 
