@@ -15,6 +15,7 @@
 #include "scan/results.h"
 #include "scan/scanimage.h"
 
+#include <QAbstractAxis>
 #include <QAction>
 #include <QChart>
 #include <QChartView>
@@ -290,7 +291,8 @@ TScanReview::TScanReview(QWidget *parent) : QMainWindow(parent)
     answerTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     answerTable->setSelectionMode(QAbstractItemView::SingleSelection);
     answerTable->verticalHeader()->hide();
-    answerTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (int i = 0; i < 3; ++i)
+        answerTable->horizontalHeader()->setSectionResizeMode(i, QHeaderView::ResizeToContents);
     answerTable->horizontalHeader()->setStretchLastSection(true);
     answerTable->installEventFilter(this);
     auto *answersLabel = new QLabel(Say(Tx("&Antworten")), this);
@@ -789,9 +791,12 @@ void TScanReview::RefreshResults()
     TChartStyle style;
     style.font = font();
     style.text = palette().color(QPalette::WindowText);
-    auto *summary = new QLabel(Say(Tx("%1 Kopien, %2 Antworten zu prüfen",
-                                      {QString::number(counted.copies), QString::number(toCheck.size())})),
-                               resultsPage);
+    int open = 0;
+    for (size_t c = 0; c < result.copies.size(); ++c)
+        open += ToCheck(int(c));
+    auto *summary = new QLabel(
+        Say(Tx("%1 Kopien, %2 Antworten zu prüfen", {QString::number(counted.copies), QString::number(open)})),
+        resultsPage);
     summary->setObjectName(QStringLiteral("ResultsSummary"));
     resultsLayout->addWidget(summary);
     const double line = QFontMetricsF(font()).height();
@@ -812,12 +817,15 @@ void TScanReview::RefreshResults()
                 resultsLayout->addWidget(text);
                 continue;
             }
-            auto *view =
-                new QChartView(MakeResultChart(question, counted.copies, style, MessageTable()).release(), resultsPage);
+            std::unique_ptr<QChart> chart = MakeResultChart(question, counted.copies, style, MessageTable());
+            // The window has room for the answers' names in full.
+            for (QAbstractAxis *axis : chart->axes(Qt::Vertical))
+                axis->setTruncateLabels(false);
+            auto *view = new QChartView(chart.release(), resultsPage);
             view->setObjectName(QStringLiteral("ResultsChart"));
             view->setAccessibleName(Say(Tx("Diagramm")));
             view->setRenderHint(QPainter::Antialiasing);
-            view->setMinimumHeight(int(ResultChartHeight(int(question.bars.size()), line)));
+            view->setMinimumHeight(int(ResultChartHeight(int(question.bars.size()), line * 1.4)));
             resultsLayout->addWidget(view);
         }
     }
