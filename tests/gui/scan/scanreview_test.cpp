@@ -42,20 +42,26 @@ int Column(const TReadResult &result, const char *name)
 class ScanReviewTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void readsCorrectsAndSavesTheTruth();
+    void cancelKeepsWhatWasRead();
 
 private:
     QTemporaryDir dir;
+    TReviewScans made;
 };
 
-void ScanReviewTest::readsCorrectsAndSavesTheTruth()
+void ScanReviewTest::initTestCase()
 {
     QVERIFY(dir.isValid());
     // The designer's data folder and so its language, as formidex-scan takes it.
     StartUp(QFileInfo(QStringLiteral(FORMIDEX_PROGRAM)).absolutePath());
-    TReviewScans made;
     QString reason;
     QVERIFY2(MakeReviewScans(QStringLiteral(FORMIDEX_PROGRAM), dir.path(), false, &made, &reason), qPrintable(reason));
+}
+
+void ScanReviewTest::readsCorrectsAndSavesTheTruth()
+{
     const QString &formPath = made.form;
     const QStringList &scans = made.scans;
     TTestForm form;
@@ -151,6 +157,28 @@ void ScanReviewTest::readsCorrectsAndSavesTheTruth()
     const QString report = dir.filePath(QStringLiteral("report.pdf"));
     QVERIFY(window.WriteReport(report, &error));
     QVERIFY(Bytes(report).startsWith("%PDF"));
+}
+
+// Cancelled while it reads, the window keeps the pages read: fewer than
+// asked for, each counted, and the copies they make.
+void ScanReviewTest::cancelKeepsWhatWasRead()
+{
+    QStringList pages;
+    for (int i = 0; i < 20; ++i)
+        pages += made.scans;
+    TScanReview window;
+    TError error;
+    QVERIFY(window.OpenForm(made.form, &error));
+    window.show();
+    window.ReadFiles(pages);
+    QVERIFY(window.Reading());
+    QTRY_VERIFY_WITH_TIMEOUT(window.Reading()->Progress().pagesRead >= 6, 120000);
+    window.Reading()->Cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Reading(), 120000);
+    const TReadResult &result = window.Result();
+    QVERIFY(result.pagesRead >= 6);
+    QVERIFY(result.pagesRead < pages.size());
+    QCOMPARE(int(result.copies.size()), 3);
 }
 
 QTEST_MAIN(ScanReviewTest)
