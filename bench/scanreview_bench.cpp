@@ -14,7 +14,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -41,6 +43,20 @@ struct TScans {
             pages << made.scans[pages.size() % made.scans.size()];
     }
 };
+
+// Runs the event loop as the window's program does (blocked in its wait
+// for events, not spinning) until the window's reading has ended.
+void WaitForReading(const TScanReview &window)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!window.Reading())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+}
 
 const TScans &Scans()
 {
@@ -83,8 +99,7 @@ void BM_ReadFromWindow(benchmark::State &state)
     const QString out = scans.dir.filePath(QStringLiteral("window.csv"));
     for (auto _ : state) {
         window.ReadFiles(scans.pages);
-        while (window.Reading())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        WaitForReading(window);
         if (!window.SaveTable(out, &error))
             state.SkipWithError("the table cannot be saved");
     }
@@ -106,8 +121,7 @@ void BM_RepaintWhileReading(benchmark::State &state)
     window.resize(1400, 860);
     window.show();
     window.ReadFiles(scans.made.scans);
-    while (window.Reading())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitForReading(window);
     window.ShowCopy(0);
     window.ReadFiles(scans.pages);
     double slowest = 0;
@@ -126,8 +140,7 @@ void BM_RepaintWhileReading(benchmark::State &state)
     }
     state.counters["slowest_ms"] = slowest;
     window.Reading()->Cancel();
-    while (window.Reading())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitForReading(window);
 }
 BENCHMARK(BM_RepaintWhileReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
