@@ -6,6 +6,7 @@
 #include "layout/layoutpass.h"
 #include <QRectF>
 #include <QString>
+#include <map>
 #include <vector>
 
 class TFormDocument;
@@ -70,6 +71,9 @@ struct TCopyAnswers {
     int copy = 0;
     std::vector<QString> values;
     std::vector<std::vector<TBoxReading>> boxes;
+    // The scan each page was read from, as the review list names it
+    // ("file#n" for a page of a file of several); none for a filled PDF.
+    std::map<int, QString> pageFiles;
 };
 
 struct TReadResult {

@@ -26,6 +26,7 @@ namespace {
 struct TPageOutcome {
     QString name; // the file, with "#n" for a page of a file of several
     bool failed = false;
+    bool begun = false; // false for a page a cancelled reading left
     TPageStatus status = TPageStatus::NoCode;
     TPageCode code;
     std::vector<TPageBox> boxes;
@@ -177,51 +178,72 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
     std::vector<TPageOutcome> outcomes(tasks.size());
     std::atomic<size_t> next{0};
     std::mutex failing;
+    TScanProgress progress;
+    progress.pages = int(tasks.size());
+    std::mutex telling;
+    const auto tell = [&](const TPageOutcome &outcome) {
+        if (!options.progress)
+            return;
+        const std::lock_guard<std::mutex> lock(telling);
+        ++progress.pagesRead;
+        if (!outcome.failed && outcome.status == TPageStatus::Read && (outcome.filled || outcome.code.page == 1))
+            ++progress.copies;
+        options.progress(progress);
+    };
     const auto fail = [&](const TError &error) {
         const std::lock_guard<std::mutex> lock(failing);
         failures->push_back(error);
     };
+    // One page into its outcome; its pictures go to disk under its task's name.
+    const auto readPage = [&](size_t t, TPageOutcome &outcome, TScanPageLoader &loader) {
+        const TScanFile &file = files[size_t(tasks[t].file)];
+        TError error;
+        if (file.kind == TScanFileKind::FilledPdf) {
+            if (!ReadFilled(reader, file.path, outcome, &error)) {
+                outcome.failed = true;
+                fail(error);
+            }
+            return;
+        }
+        QImage grey;
+        if (!loader.Load(file, tasks[t].page, &grey, &error)) {
+            outcome.failed = true;
+            fail(error);
+            return;
+        }
+        TPageReading reading = reader.Read(grey, !options.overlayFolder.isEmpty());
+        grey = QImage();
+        outcome.status = reading.status;
+        outcome.code = reading.code;
+        for (TPageBox &box : reading.boxes) {
+            if (!box.cut.isNull() && !options.pictureFolder.isEmpty()) {
+                const QString name = QStringLiteral(".seite-%1-%2.png").arg(t).arg(box.column);
+                if (WritePngFile(QDir(options.pictureFolder).filePath(name), box.cut, &error))
+                    outcome.pictures[box.column] = name;
+                else
+                    fail(error);
+            }
+            box.cut = QImage();
+        }
+        if (!options.overlayFolder.isEmpty() && reading.status == TPageStatus::Read) {
+            const QString name =
+                QStringLiteral("%1-%2.png").arg(QFileInfo(file.path).completeBaseName()).arg(tasks[t].page + 1);
+            if (!WritePngFile(QDir(options.overlayFolder).filePath(name), OverlayImage(reading), &error))
+                fail(error);
+        }
+        outcome.boxes = std::move(reading.boxes);
+    };
     const auto work = [&] {
         TScanPageLoader loader;
         for (size_t t = next++; t < tasks.size(); t = next++) {
+            if (options.cancel && options.cancel->load())
+                break;
             const TScanFile &file = files[size_t(tasks[t].file)];
             TPageOutcome &outcome = outcomes[t];
+            outcome.begun = true;
             outcome.name = PageName(file, tasks[t].page);
-            TError error;
-            if (file.kind == TScanFileKind::FilledPdf) {
-                if (!ReadFilled(reader, file.path, outcome, &error)) {
-                    outcome.failed = true;
-                    fail(error);
-                }
-                continue;
-            }
-            QImage grey;
-            if (!loader.Load(file, tasks[t].page, &grey, &error)) {
-                outcome.failed = true;
-                fail(error);
-                continue;
-            }
-            TPageReading reading = reader.Read(grey, !options.overlayFolder.isEmpty());
-            grey = QImage();
-            outcome.status = reading.status;
-            outcome.code = reading.code;
-            for (TPageBox &box : reading.boxes) {
-                if (!box.cut.isNull() && !options.pictureFolder.isEmpty()) {
-                    const QString name = QStringLiteral(".seite-%1-%2.png").arg(t).arg(box.column);
-                    if (WritePngFile(QDir(options.pictureFolder).filePath(name), box.cut, &error))
-                        outcome.pictures[box.column] = name;
-                    else
-                        fail(error);
-                }
-                box.cut = QImage();
-            }
-            if (!options.overlayFolder.isEmpty() && reading.status == TPageStatus::Read) {
-                const QString name =
-                    QStringLiteral("%1-%2.png").arg(QFileInfo(file.path).completeBaseName()).arg(tasks[t].page + 1);
-                if (!WritePngFile(QDir(options.overlayFolder).filePath(name), OverlayImage(reading), &error))
-                    fail(error);
-            }
-            outcome.boxes = std::move(reading.boxes);
+            readPage(t, outcome, loader);
+            tell(outcome);
         }
     };
     // OpenCV's own threads would compete with the pages read side by side.
@@ -247,7 +269,7 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
     std::vector<TCopyAnswers> filled;
     for (size_t t = 0; t < outcomes.size(); ++t) {
         TPageOutcome &o = outcomes[t];
-        if (o.failed)
+        if (o.failed || !o.begun)
             continue;
         ++result.pagesRead;
         TReviewItem item;
@@ -305,7 +327,7 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
         TCopyAnswers copy;
         copy.copy = pages.copy;
         copy.boxes.assign(columns.size(), {});
-        std::map<int, QString> pictures, names;
+        std::map<int, QString> pictures;
         for (int page = 1; page <= pages.pages; ++page) {
             const auto found = pages.outcome.find(page);
             if (found == pages.outcome.end()) {
@@ -318,7 +340,7 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
                 continue;
             }
             TPageOutcome &o = outcomes[found->second];
-            names[page] = o.name;
+            copy.pageFiles[page] = o.name;
             for (const TPageBox &box : o.boxes) {
                 std::vector<TBoxReading> &readings = copy.boxes[size_t(box.column)];
                 readings.resize(columns[size_t(box.column)].boxes.size());
@@ -335,7 +357,7 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
                 }
             }
         }
-        Evaluate(columns, copy, pageOfColumn, pictures, names, result.review);
+        Evaluate(columns, copy, pageOfColumn, pictures, copy.pageFiles, result.review);
         result.copies.push_back(std::move(copy));
     }
     // Each filled PDF is a copy of its own, after those on paper.

@@ -8,7 +8,16 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <vector>
+
+// How far a reading has come.
+struct TScanProgress {
+    int pagesRead = 0; // pages done, read or not
+    int pages = 0;     // pages of all files
+    int copies = 0;    // first pages and filled PDFs read so far
+};
 
 struct TScanOptions {
     // The folder the cut-out text boxes go to, and their path as the table
@@ -20,6 +29,10 @@ struct TScanOptions {
     QString overlayFolder;
     // Pages read at once; 0 for one per core.
     int threads = 0;
+    // Told after each page, from the reading threads one at a time.
+    std::function<void(const TScanProgress &)> progress;
+    // Set, no further page is begun; the pages read make the result.
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 // Reads every page of `files` (PNG, JPEG, TIFF, PDF, in any order) as pages

@@ -1,15 +1,24 @@
-// formidex-scan: the reader of scans that `formidex --read-scans` runs.
+// formidex-scan: the reader of scans that `formidex --read-scans` runs, and
+// with --review FORM.fdx [SCAN...] the review window the designer opens.
 
 #include "core/dynaarray.h"
 #include "gui/cli/arguments.h"
 #include "gui/cli/readscans.h"
+#include "gui/language/windowtranslation.h"
+#include "gui/scan/scanreview.h"
+#include "language/errortext.h"
+#include "language/transtable.h"
 #include "layout/startup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
+
+#include <cstring>
 
 namespace {
 
@@ -24,10 +33,41 @@ QString DesignerFolder()
     return QDir::cleanPath(QDir(own).filePath(QStringLiteral(FORMIDEX_BIN_FROM_LIB)));
 }
 
+// The review window on the form, reading the scans named after it at once.
+int RunReview(const QStringList &args)
+{
+    if (args.isEmpty()) {
+        PrintError(Tx("formidex-scan --review FORM.fdx [SCAN...]"));
+        return 2;
+    }
+    if (TTranslation *table = MessageTable()) {
+        LoadToolkitTranslation(table->language);
+        QLocale::setDefault(InterfaceLocale(table->language));
+    }
+    TScanReview window;
+    TError error;
+    if (!window.OpenForm(args[0], &error)) {
+        QMessageBox::critical(nullptr, window.windowTitle(), ErrorText(error, MessageTable()));
+        return 1;
+    }
+    window.show();
+    window.ReadFiles(args.mid(1));
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool review = argc > 1 && std::strcmp(argv[1], "--review") == 0;
+    if (review) {
+        QApplication app(argc, argv);
+        QApplication::setApplicationDisplayName(QStringLiteral("Formidex"));
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+        StartUp(DesignerFolder());
+        SetOutOfMemoryReporter([](const TError &error) { PrintError(error); });
+        return RunReview(app.arguments().mid(2));
+    }
     // Pages are laid out and drawn without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,4 +1,5 @@
 #include "gui/main/mainwindow.h"
+#include "gui/scan/reviewlauncher.h"
 
 #include "core/appfiles.h"
 #include "core/dynaarray.h"
@@ -187,6 +188,7 @@ void TMainForm::CreateMenus()
     AlsPDFexportieren1 = MenuItem(datei, "AlsPDFexportieren1", QStringLiteral("Als PDF exportieren..."));
     AlsausfuellbaresPDFexportieren1 =
         MenuItem(datei, "AlsausfuellbaresPDFexportieren1", QStringLiteral("Als ausfüllbares PDF exportieren..."));
+    ScansEinlesen1 = MenuItem(datei, "ScansEinlesen1", QStringLiteral("Scans einlesen..."));
     datei->addSeparator();
     Beenden1 = MenuItem(datei, "Beenden1", QStringLiteral("Beenden"), QKeySequence(QStringLiteral("Ctrl+Q")));
 
@@ -207,6 +209,7 @@ void TMainForm::CreateMenus()
     connect(AlsPDFexportieren1, &QAction::triggered, previewTab, &TPreviewTab::AlsPDFexportieren1Click);
     connect(AlsausfuellbaresPDFexportieren1, &QAction::triggered, previewTab,
             &TPreviewTab::AlsausfuellbaresPDFexportieren1Click);
+    connect(ScansEinlesen1, &QAction::triggered, this, &TMainForm::ScansEinlesen1Click);
     connect(Beenden1, &QAction::triggered, this, &TMainForm::Beenden1Click);
     connect(ber1, &QAction::triggered, this, &TMainForm::ber1Click);
 }
@@ -423,6 +426,17 @@ bool TMainForm::OpenFile()
 }
 
 void TMainForm::SaveBtnClick() { SaveFile(); }
+
+// The reader reads the form from its file: a changed or never saved form is
+// saved first, as leaving it would ask.
+void TMainForm::ScansEinlesen1Click()
+{
+    if (!AskToSave())
+        return;
+    if (session->Doc().afilename.isEmpty() && !SaveFile())
+        return;
+    StartScanReview(this, *session, session->Doc().afilename);
+}
 
 bool TMainForm::SaveFile()
 {

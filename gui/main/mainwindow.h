@@ -39,6 +39,7 @@ public:
     void OpenBtnClick();
     bool OpenFile();
     void SaveBtnClick();
+    void ScansEinlesen1Click();
     bool SaveFile();
     void SaveAsBtnClick();
     void EndeBtnClick();
@@ -84,7 +85,7 @@ private:
 
     QPushButton *OpenBtn, *SaveBtn, *SaveAsBtn, *DruckenBtn, *EndeBtn;
     QAction *Neu1, *ffnen1, *Speichern1, *Speichernunter1, *Drucken1, *Druckereinrichten1, *AlsPDFexportieren1,
-        *AlsausfuellbaresPDFexportieren1, *Beenden1;
+        *ScansEinlesen1, *AlsausfuellbaresPDFexportieren1, *Beenden1;
     QAction *Rckgngig1, *Wiederholen1, *Ausschneiden1, *Kopieren1, *Einfgen1;
     QAction *ber1;
     QTimer *Timer1;
