@@ -19,6 +19,9 @@
 #include <set>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // One page of one file, as read by a worker. The warped page and the cut
@@ -246,6 +249,9 @@ TReadResult ReadScans(const TRenderContext &ctx, const QStringList &paths, const
             tell(outcome);
         }
     };
+    // The threads started below inherit the calling thread's priority.
+    if (options.yieldToWindow)
+        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
     // OpenCV's own threads would compete with the pages read side by side.
     cv::setNumThreads(1);
     const int threads = std::clamp(options.threads > 0 ? options.threads : QThread::idealThreadCount(), 1,

@@ -33,6 +33,9 @@ struct TScanOptions {
     std::function<void(const TScanProgress &)> progress;
     // Set, no further page is begun; the pages read make the result.
     const std::atomic<bool> *cancel = nullptr;
+    // Reading behind a window: the reading threads run at a lower
+    // scheduling priority, so that a repaint never waits behind a page.
+    bool yieldToWindow = false;
 };
 
 // Reads every page of `files` (PNG, JPEG, TIFF, PDF, in any order) as pages

@@ -22,6 +22,7 @@ TScanReading::TScanReading(const TRenderContext &ctx, QStringList files, TScanOp
     : QObject(parent), ctx(ctx), files(std::move(files)), options(std::move(options))
 {
     this->options.cancel = &cancel;
+    this->options.yieldToWindow = true;
     this->options.progress = [this](const TScanProgress &p) {
         pages = p.pages;
         copies = p.copies;
