@@ -8,6 +8,7 @@
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "gui/cli/arguments.h"
+#include "gui/cli/loadedform.h"
 #include "gui/scan/resultreport.h"
 #include "layout/fillablepdf.h"
 #include "layout/pagepictures.h"
@@ -26,25 +27,13 @@
 namespace {
 
 // The form of a project file with its background and logo.
-struct TLoadedForm {
-    TFormDocument doc;
-    TLayoutSettings settings;
-    TPagePictures pictures;
-    TRenderContext Context(const TPrinterPage &printer) const
-    {
-        return TRenderContext{&doc, &settings, &pictures, printer};
-    }
-};
-
 bool LoadForm(const QString &path, TLoadedForm &form)
 {
     TError error;
-    if (!OpenFileWithName(path, form.doc, form.settings, &error)) {
-        PrintError(error);
-        return false;
-    }
-    form.pictures.Load(form.settings, form.doc.afilename);
-    return true;
+    if (form.Open(path, &error))
+        return true;
+    PrintError(error);
+    return false;
 }
 
 bool PrinterPage(const TModeOptions &o, QPageLayout &paper, TPrinterPage &page)

@@ -1,10 +1,7 @@
 #include "gui/cli/readscans.h"
 
-#include "core/document.h"
-#include "core/projectfile.h"
-#include "core/settings.h"
 #include "gui/cli/arguments.h"
-#include "layout/pagepictures.h"
+#include "gui/cli/loadedform.h"
 #include "layout/printjob.h"
 #include "scan/answertable.h"
 #include "scan/scanreader.h"
@@ -37,15 +34,12 @@ int CmdReadScans(const QStringList &args)
         PrintError(error);
         return 2;
     }
-    TFormDocument doc;
-    TLayoutSettings settings;
-    if (!OpenFileWithName(o.files[1], doc, settings, &error)) {
+    TLoadedForm form;
+    if (!form.Open(o.files[1], &error)) {
         PrintError(error);
         return 1;
     }
-    TPagePictures pictures;
-    pictures.Load(settings, doc.afilename);
-    const TRenderContext ctx{&doc, &settings, &pictures, PaperPage(paper, o.printerDpi)};
+    const TRenderContext ctx = form.Context(PaperPage(paper, o.printerDpi));
 
     TScanOptions options;
     options.pictureFolder = PictureFolderPath(out);

@@ -1,7 +1,6 @@
 #include "gui/scan/scanreview.h"
 
 #include "core/dynaarray.h"
-#include "core/projectfile.h"
 #include "gui/cli/arguments.h"
 #include "gui/cli/readscans.h"
 #include "gui/scan/resultcharts.h"
@@ -407,11 +406,10 @@ TScanReview::~TScanReview() = default;
 
 bool TScanReview::OpenForm(const QString &path, TError *error)
 {
-    if (!OpenFileWithName(path, doc, settings, error))
+    if (!form.Open(path, error))
         return false;
-    pictures.Load(settings, doc.afilename);
     PaperLayout(QStringLiteral("A4"), &paper);
-    ctx = TRenderContext{&doc, &settings, &pictures, PaperPage(paper, 600)};
+    ctx = form.Context(PaperPage(paper, 600));
     reader = std::make_unique<TFormReader>(ctx);
     setWindowTitle(Say(Tx("Scans prüfen – %1", {QFileInfo(path).fileName()})));
     FillCopies();
@@ -767,9 +765,9 @@ bool TScanReview::WriteReport(const QString &path, TError *error)
 {
     QImage measure = MakeCanvasImage(1, 1, ctx.printer.dpi);
     TTextMeasurer measurer(&measure);
-    TPictureCache cache(doc.afilename);
+    TPictureCache cache(form.doc.afilename);
     const TPageLayout layout =
-        LayoutForm(doc, settings, TLayoutInput{ctx.printer, ctx.printer.dpi, 100}, measurer, cache);
+        LayoutForm(form.doc, form.settings, TLayoutInput{ctx.printer, ctx.printer.dpi, 100}, measurer, cache);
     TReportFacts facts;
     facts.pagesPerCopy = layout.pages;
     facts.checkedByHand = int(result.review.size());
@@ -801,7 +799,7 @@ void TScanReview::RefreshResults()
     resultsLayout->addWidget(summary);
     const double line = QFontMetricsF(font()).height();
     for (const TResultSection &section : counted.sections) {
-        const KatRec *kat = doc.Kat(section.category);
+        const KatRec *kat = form.doc.Kat(section.category);
         auto *heading =
             new QLabel(QStringLiteral("<b>%1</b>").arg(kat && kat->name ? WStr(kat->name).toHtmlEscaped() : QString()),
                        resultsPage);

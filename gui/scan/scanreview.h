@@ -6,10 +6,8 @@
 // saved as the command line writes it, and the results are charted and
 // reported. A window of formidex-scan, which links the image libraries.
 
-#include "core/document.h"
 #include "core/error.h"
-#include "core/settings.h"
-#include "layout/pagepictures.h"
+#include "gui/cli/loadedform.h"
 #include "layout/renderer.h"
 #include "scan/answers.h"
 #include "scan/pagereader.h"
@@ -131,9 +129,7 @@ private:
     void RefreshCounts();
     TReadResult Corrected(const QString &pictureFolderName) const;
 
-    TFormDocument doc;
-    TLayoutSettings settings;
-    TPagePictures pictures;
+    TLoadedForm form;
     QPageLayout paper;
     TRenderContext ctx;
     std::unique_ptr<TFormReader> reader;

@@ -445,17 +445,7 @@ protected:
     QString Export(const QString &fdx, const QString &name, bool fillable)
     {
         const QString out = dir.filePath(name);
-        TFormDocument doc;
-        TLayoutSettings settings;
-        TError error;
-        EXPECT_TRUE(OpenFileWithName(fdx, doc, settings, &error)) << ErrorText(error, nullptr).toStdString();
-        TPagePictures pictures;
-        pictures.Load(settings, doc.afilename);
-        QPageLayout paper;
-        PaperLayout(QStringLiteral("A4"), &paper);
-        const TRenderContext ctx{&doc, &settings, &pictures, PaperPage(paper, kDpi)};
-        EXPECT_GT(PrintPdfFile(out, ctx, paper, kDpi, fillable ? TPdfKind::Fillable : TPdfKind::Plain, &error), 0)
-            << name.toStdString() << ": " << ErrorText(error, nullptr).toStdString();
+        ExportPdf(fdx, out, fillable ? TPdfKind::Fillable : TPdfKind::Plain, kDpi);
         return out;
     }
 

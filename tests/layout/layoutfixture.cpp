@@ -162,3 +162,18 @@ void TallFieldPages(TTestForm &f)
     f.Text("hoch", 5, 30);
     f.Text("klein", 5, 1);
 }
+
+void ExportPdf(const QString &fdx, const QString &out, TPdfKind kind, int dpi)
+{
+    TFormDocument doc;
+    TLayoutSettings settings;
+    TError error;
+    EXPECT_TRUE(OpenFileWithName(fdx, doc, settings, &error)) << ErrorText(error, nullptr).toStdString();
+    TPagePictures pictures;
+    pictures.Load(settings, doc.afilename);
+    QPageLayout paper;
+    PaperLayout(QStringLiteral("A4"), &paper);
+    const TRenderContext ctx{&doc, &settings, &pictures, PaperPage(paper, dpi)};
+    EXPECT_GT(PrintPdfFile(out, ctx, paper, dpi, kind, &error), 0)
+        << out.toStdString() << ": " << ErrorText(error, nullptr).toStdString();
+}

@@ -15,6 +15,10 @@
 
 #include <memory>
 
+// The project file `fdx` printed into the PDF `out` as the command line
+// and the menu export do it, on A4 at `dpi`; the test fails when it cannot.
+void ExportPdf(const QString &fdx, const QString &out, TPdfKind kind, int dpi);
+
 // The screen at zoom 100.
 constexpr TUnits kScreen{96, 100};
 
